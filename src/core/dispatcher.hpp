@@ -1,0 +1,45 @@
+#pragma once
+// The command table: the page's calls by name, their arguments taken from the JSON
+// payload, their answers as JSON text.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/event_sink.hpp"
+
+namespace orvane::core {
+
+class ServerProcessState;
+
+// The end of one call: the answer's JSON text, or the refusal text.
+struct CallOutcome {
+    bool ok = false;
+    std::string text;
+};
+
+// One matched call, ready to run on a worker thread. Takes the payload's JSON text.
+using CommandTask = std::function<CallOutcome(const std::string& payload_json)>;
+
+class Dispatcher {
+public:
+    Dispatcher(EventSink& events, ServerProcessState& state);
+
+    // Matches `name` exactly against the table (byte for byte, case-sensitive). Cheap:
+    // safe on the window's thread. std::nullopt for a name the table does not hold; the
+    // caller then refuses with command_not_found(name).
+    std::optional<CommandTask> match(std::string_view name) const;
+
+    // Runs a call to its end on the calling thread (match, then the task).
+    CallOutcome call(std::string_view name, const std::string& payload_json) const;
+
+private:
+    EventSink& events_;
+    ServerProcessState& state_;
+};
+
+// "Command " + name + " not found"
+std::string command_not_found(std::string_view name);
+
+}  // namespace orvane::core

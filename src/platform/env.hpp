@@ -1,0 +1,26 @@
+#pragma once
+// The process environment and the path rules of the platform the program runs on.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::platform {
+
+// The value of an environment variable when it is set and valid Unicode text.
+std::optional<std::string> env_text(const char* name);
+
+// The user's home folder variable: USERPROFILE on Windows, HOME elsewhere.
+const char* home_variable();
+
+// The separator between folders of PATH: ';' on Windows, ':' elsewhere.
+char path_list_separator();
+
+// The process's current directory, when it can be read.
+std::optional<std::string> current_dir();
+
+// Joins one component to a path with the platform's separator (none added when the path
+// already ends with one, or is empty).
+std::string path_join(const std::string& base, const std::string& component);
+
+}  // namespace orvane::platform

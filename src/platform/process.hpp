@@ -1,0 +1,90 @@
+#pragma once
+// Child processes: start with an argument list and piped output, read the pipes,
+// wait for the exit, end the whole process tree. No call throws across this layer;
+// each says whether it worked.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::platform {
+
+// How a process ended.
+struct ExitStatus {
+    bool exited = false;   // ended by itself with an exit code
+    int code = 0;          // exit code when `exited`
+    int signal = 0;        // POSIX: the signal that ended it when !exited; 0 on Windows
+    // "exit code 1", "terminated by signal 9 (Killed)".
+    std::string describe() const;
+};
+
+// The read end of one output pipe of a child. Owned by one reader at a time.
+class Pipe {
+public:
+    virtual ~Pipe() = default;
+    // Reads up to `size` bytes, blocking until some arrive. Returns the count,
+    // 0 at the end of the stream, -1 on a read error.
+    virtual long read(char* buffer, std::size_t size) = 0;
+};
+
+enum class StdinMode {
+    Inherit,   // the child shares the program's own standard input
+    Null,      // the null device: a read sees the end of input at once
+};
+
+struct SpawnSpec {
+    std::string program;            // used unchanged: no trimming, no shell
+    std::vector<std::string> args;  // each element is exactly one argument
+    // Working directory; std::nullopt or the empty text: the program's own current directory.
+    std::optional<std::string> cwd;
+    StdinMode stdin_mode = StdinMode::Inherit;
+    // Start as the root of a tree that `end_tree` can end as a whole (POSIX: own process
+    // group; Windows: a job object). Off for short helper programs.
+    bool own_tree = false;
+};
+
+class Process {
+public:
+    virtual ~Process() = default;
+    virtual std::uint32_t pid() const = 0;
+    // The two pipes; each can be taken once (nullptr afterwards).
+    virtual std::unique_ptr<Pipe> take_stdout() = 0;
+    virtual std::unique_ptr<Pipe> take_stderr() = 0;
+    // Blocks until the process has ended and reaps it. Safe to call again: it answers
+    // the same status. Only one thread may wait at a time.
+    virtual ExitStatus wait() = 0;
+    // Ends the process and everything it started. POSIX: SIGTERM to the group, up to
+    // `grace` for the exit, then SIGKILL to the group. Windows: the job is ended, or
+    // `taskkill /pid N /T /F` when the process is in no job. Returns once the request
+    // has been made; it does not reap (use wait()).
+    virtual void end_tree(std::chrono::milliseconds grace) = 0;
+    // True once the process has ended (non-blocking; does not reap on POSIX when another
+    // thread is in wait()).
+    virtual bool has_exited() = 0;
+};
+
+struct SpawnResult {
+    std::unique_ptr<Process> process;  // null on failure
+    std::string error;                 // the platform's text for the failure
+};
+
+// Starts a program with standard output and standard error on new pipes.
+SpawnResult spawn(const SpawnSpec& spec);
+
+// The whole run of a short program: both pipes read to their end at the same time,
+// then the exit awaited. A run still going after `limit` has its tree ended.
+struct RunOutput {
+    bool started = false;
+    std::string error;       // why it could not start
+    bool timed_out = false;  // ended by us after `limit`
+    ExitStatus status;
+    std::string out;         // raw bytes of standard output
+    std::string err;         // raw bytes of standard error
+};
+RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit);
+
+}  // namespace orvane::platform
