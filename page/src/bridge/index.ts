@@ -1,0 +1,5 @@
+export { apiBridge, hasDesktopHost, LOG_EVENT, STATUS_EVENT } from './apiBridge';
+export { errorText } from './transport';
+export { NO_BACKEND_ERROR } from './noHost';
+export { rewriteFilters } from './filters';
+export type * from './types';

@@ -1,0 +1,232 @@
+// The channel to the desktop shell. The shell publishes one object, "host", on a
+// QWebChannel: a slot invoke(id, name, payloadJson), a signal reply(id, ok, text)
+// answering every invoke exactly once, and a signal events(batchJson) carrying
+// a JSON array of [eventName, payload] pairs in the order they were sent.
+// This module is the only code that touches qt.webChannelTransport and QWebChannel
+// (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
+
+import type { Unsubscribe } from './types';
+
+interface QtSignal<Args extends unknown[]> {
+  connect(handler: (...args: Args) => void): void;
+  disconnect?(handler: (...args: Args) => void): void;
+}
+
+export interface QtHostObject {
+  invoke(id: number, name: string, payloadJson: string): void;
+  reply: QtSignal<[id: number, ok: boolean, text: string]>;
+  events: QtSignal<[batchJson: string]>;
+}
+
+export interface QtChannel {
+  objects: Record<string, unknown>;
+}
+
+export type QWebChannelConstructor = new (
+  transport: unknown,
+  initCallback: (channel: QtChannel) => void,
+) => unknown;
+
+export interface HostGlobals {
+  qt?: { webChannelTransport?: unknown };
+  QWebChannel?: QWebChannelConstructor;
+}
+
+function hostGlobals(): HostGlobals {
+  return globalThis as unknown as HostGlobals;
+}
+
+/** The desktop shell's transport, when the page runs inside it. */
+export function desktopTransport(): unknown {
+  return hostGlobals().qt?.webChannelTransport ?? undefined;
+}
+
+interface PendingCall {
+  name: string;
+  resolve(answer: unknown): void;
+  reject(reason: unknown): void;
+}
+
+type EventHandler = (payload: unknown) => void;
+
+interface Connection {
+  transport: unknown;
+  host: Promise<QtHostObject>;
+  pending: Map<number, PendingCall>;
+  listeners: Map<string, Set<EventHandler>>;
+}
+
+let current: Connection | null = null;
+let lastCallId = 0;
+
+/** Reports a fault that has no caller to reject, without stopping the work in hand. */
+function report(fault: unknown): void {
+  console.error(fault);
+}
+
+function settle(connection: Connection, id: number, ok: boolean, text: string): void {
+  const call = connection.pending.get(Number(id));
+  if (!call) return;
+  connection.pending.delete(Number(id));
+  if (!ok) {
+    // A refusal travels on as the shell worded it.
+    call.reject(text);
+    return;
+  }
+  let answer: unknown;
+  try {
+    answer = JSON.parse(text);
+  } catch {
+    call.reject(new Error(`The host's answer to ${call.name} is not valid JSON: ${String(text).slice(0, 200)}`));
+    return;
+  }
+  call.resolve(answer);
+}
+
+function dispatch(connection: Connection, batchJson: string): void {
+  let batch: unknown;
+  try {
+    batch = JSON.parse(batchJson);
+  } catch {
+    report(new Error(`The host sent an event batch that is not valid JSON: ${String(batchJson).slice(0, 200)}`));
+    return;
+  }
+  if (!Array.isArray(batch)) {
+    report(new Error('The host sent an event batch that is not a list.'));
+    return;
+  }
+  for (const item of batch) {
+    if (!Array.isArray(item) || typeof item[0] !== 'string') {
+      report(new Error(`The host sent a malformed event: ${JSON.stringify(item)}`));
+      continue;
+    }
+    const handlers = connection.listeners.get(item[0]);
+    if (!handlers || handlers.size === 0) continue;
+    for (const handler of [...handlers]) {
+      // A handler removed by an earlier one during this event is not called.
+      if (!handlers.has(handler)) continue;
+      try {
+        handler(item[1]);
+      } catch (fault) {
+        report(fault);
+      }
+    }
+  }
+}
+
+function connect(transport: unknown): Connection {
+  const connection: Connection = {
+    transport,
+    host: Promise.resolve(null as unknown as QtHostObject),
+    pending: new Map(),
+    listeners: new Map(),
+  };
+  connection.host = new Promise<QtHostObject>((resolve, reject) => {
+    const QWebChannel = hostGlobals().QWebChannel;
+    if (typeof QWebChannel !== 'function') {
+      reject(new Error('The desktop host channel is unavailable: QWebChannel is not defined.'));
+      return;
+    }
+    new QWebChannel(transport, (channel) => {
+      const host = channel?.objects?.host as QtHostObject | undefined;
+      if (!host || typeof host.invoke !== 'function' || !host.reply || !host.events) {
+        reject(new Error('The desktop host channel has no usable "host" object.'));
+        return;
+      }
+      host.reply.connect((id, ok, text) => settle(connection, id, ok, text));
+      host.events.connect((batchJson) => dispatch(connection, batchJson));
+      resolve(host);
+    });
+  });
+  // A channel that could not be set up is tried afresh by the next call.
+  connection.host.catch(() => {
+    if (current === connection) current = null;
+  });
+  return connection;
+}
+
+/** The connection to the shell's channel, made once for the page's transport. */
+function connection(): Connection {
+  const transport = desktopTransport();
+  if (transport === undefined) {
+    throw new Error('The page is not running inside the desktop host.');
+  }
+  if (!current || current.transport !== transport) {
+    current = connect(transport);
+  }
+  return current;
+}
+
+async function invokeOn(target: Connection, name: string, payload: object): Promise<unknown> {
+  const host = await target.host;
+  const id = ++lastCallId;
+  return new Promise<unknown>((resolve, reject) => {
+    target.pending.set(id, { name, resolve, reject });
+    try {
+      host.invoke(id, name, JSON.stringify(payload));
+    } catch (fault) {
+      target.pending.delete(id);
+      reject(fault);
+    }
+  });
+}
+
+/**
+ * Calls a command or host operation by name; resolves with the parsed answer,
+ * rejects with the shell's refusal text unchanged.
+ */
+export async function invokeHost(name: string, payload: object = {}): Promise<unknown> {
+  return invokeOn(connection(), name, payload);
+}
+
+/**
+ * Subscribes to one of the shell's events. The handler is called once per
+ * event, in the order the shell sent them. The answered function ends the
+ * subscription; called before the shell confirmed it, the subscription ends as
+ * soon as the confirmation arrives.
+ */
+export function listenHost(event: string, handler: EventHandler): Unsubscribe {
+  const target = connection();
+  const entry: EventHandler = (payload) => handler(payload);
+  let handlers = target.listeners.get(event);
+  if (!handlers) {
+    handlers = new Set();
+    target.listeners.set(event, handlers);
+  }
+  handlers.add(entry);
+
+  let ended = false;
+  let eventId: unknown = null;
+
+  const unlisten = (id: unknown) => {
+    invokeOn(target, 'plugin:event|unlisten', { event, eventId: id }).catch((reason) =>
+      report(new Error(`Ending the subscription to ${event} failed: ${errorText(reason)}`)),
+    );
+  };
+
+  invokeOn(target, 'plugin:event|listen', { event }).then(
+    (id) => {
+      if (ended) unlisten(id);
+      else eventId = id;
+    },
+    (reason) => {
+      target.listeners.get(event)?.delete(entry);
+      ended = true;
+      report(new Error(`Subscribing to ${event} failed: ${errorText(reason)}`));
+    },
+  );
+
+  return () => {
+    if (ended) return;
+    ended = true;
+    target.listeners.get(event)?.delete(entry);
+    if (eventId !== null) unlisten(eventId);
+  };
+}
+
+/** The text of a failed call: the refusal text itself, or an error's message. */
+export function errorText(reason: unknown): string {
+  if (typeof reason === 'string') return reason;
+  if (reason instanceof Error) return reason.message;
+  return String(reason);
+}

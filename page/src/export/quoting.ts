@@ -1,0 +1,152 @@
+// Quoting of the launcher scripts. Each script kind writes the executable and
+// every argument so that the server receives each text as exactly one argument
+// and the shell that runs the script expands or runs nothing inside it.
+//
+// Texts made only of ASCII letters, digits, blanks and -_./:=,+ (and \ for the
+// Windows kinds) are written as before: bare, or in double quotes when they
+// hold a blank; the executable always in double quotes. Everything else gets
+// the quoting of the kind.
+
+/** A text that cannot be written into a script of some kind, with the reason. */
+export class ScriptBuildError extends Error {
+  override name = 'ScriptBuildError';
+}
+
+const PLAIN_POSIX = /^[A-Za-z0-9 \-_./:=,+]+$/;
+const PLAIN_WINDOWS = /^[A-Za-z0-9 \-_./:=,+\\]+$/;
+
+function plainForm(text: string): string {
+  return text.includes(' ') ? `"${text}"` : text;
+}
+
+// ---- bash ----
+
+/** A POSIX single-quoted word: nothing inside is special; a quote is closed, escaped and reopened. */
+export function posixSingleQuote(text: string): string {
+  return `'${text.replace(/'/g, `'\\''`)}'`;
+}
+
+export function shWord(text: string): string {
+  return PLAIN_POSIX.test(text) ? plainForm(text) : posixSingleQuote(text);
+}
+
+export function shExecutable(path: string): string {
+  return PLAIN_POSIX.test(path) ? `"${path}"` : posixSingleQuote(path);
+}
+
+// ---- PowerShell ----
+
+// PowerShell also ends a single-quoted string at the typographic single quotes.
+const PS_SINGLE_QUOTES = /['\u2018\u2019\u201A\u201B]/g;
+
+/** A PowerShell verbatim string: no variable, sub-expression or backtick is read inside it. */
+export function psSingleQuote(text: string): string {
+  return `'${text.replace(PS_SINGLE_QUOTES, '$&$&')}'`;
+}
+
+/**
+ * A bare word that begins with "-" is read by PowerShell as a parameter name,
+ * which it splits at "." or ":" before passing it on; "--" alone ends its
+ * parameters and is dropped. Such words are quoted.
+ */
+function psPlain(text: string): boolean {
+  if (!PLAIN_WINDOWS.test(text)) return false;
+  if (text.startsWith('-') && (/[.:]/.test(text) || text === '--')) return false;
+  return true;
+}
+
+export function ps1Word(text: string): string {
+  return psPlain(text) ? plainForm(text) : psSingleQuote(text);
+}
+
+export function ps1Executable(path: string): string {
+  return PLAIN_WINDOWS.test(path) ? `"${path}"` : psSingleQuote(path);
+}
+
+// ---- Windows batch ----
+
+/** The longest line the command interpreter reads. */
+export const CMD_MAX_LINE = 8191;
+
+/**
+ * One argument in the form the Windows C runtime splits back into the same
+ * text: in double quotes, a backslash run before a quote (or before the
+ * closing quote) doubled, each quote written as \".
+ */
+export function windowsArgQuote(text: string): string {
+  let out = '"';
+  let backslashes = 0;
+  for (const ch of text) {
+    if (ch === '\\') {
+      backslashes += 1;
+      continue;
+    }
+    if (ch === '"') out += '\\'.repeat(backslashes * 2 + 1) + '"';
+    else out += '\\'.repeat(backslashes) + ch;
+    backslashes = 0;
+  }
+  return out + '\\'.repeat(backslashes * 2) + '"';
+}
+
+export function batWord(text: string): string {
+  if (text === '') return '""';
+  if (PLAIN_WINDOWS.test(text) && !text.includes(' ')) return text;
+  return windowsArgQuote(text);
+}
+
+function batExecutable(path: string): string {
+  if (path.includes('"')) {
+    throw new ScriptBuildError('The executable path holds a double quote, which a Windows path cannot contain.');
+  }
+  return `"${path}"`;
+}
+
+/**
+ * Makes a command line literal for the command interpreter of a batch file:
+ * every "%" is doubled (percent expansion happens everywhere, quotes or not),
+ * and outside the interpreter's quoted regions & | < > ( ) ^ get a "^". The
+ * interpreter toggles its quoted state at every double quote, also at the
+ * escaped \" of the argument rules, so the state is followed through the whole
+ * line. "!" is literal because the script does not enable delayed expansion.
+ */
+export function cmdLiteral(line: string): string {
+  let out = '';
+  let quoted = false;
+  for (const ch of line) {
+    if (ch === '"') {
+      quoted = !quoted;
+      out += ch;
+    } else if (ch === '%') {
+      out += '%%';
+    } else if (!quoted && '&|<>()^'.includes(ch)) {
+      out += `^${ch}`;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+/** The whole command line of a batch script, or a clear error when it cannot be written. */
+export function batCommandLine(executable: string, args: readonly string[]): string {
+  for (const text of [executable, ...args]) {
+    if (/[\r\n]/.test(text)) {
+      throw new ScriptBuildError('A value holds a line break, which a Windows batch script cannot pass to a program.');
+    }
+  }
+  const line = cmdLiteral(`${batExecutable(executable)} ${args.map(batWord).join(' ')}`);
+  if (line.length > CMD_MAX_LINE) {
+    throw new ScriptBuildError(
+      `The command line is ${line.length} characters long; a Windows batch script reads at most ${CMD_MAX_LINE}.`,
+    );
+  }
+  return line;
+}
+
+export function shCommandLine(executable: string, args: readonly string[]): string {
+  return `${shExecutable(executable)} ${args.map(shWord).join(' ')}`;
+}
+
+export function ps1CommandLine(executable: string, args: readonly string[]): string {
+  return `${ps1Executable(executable)} ${args.map(ps1Word).join(' ')}`;
+}

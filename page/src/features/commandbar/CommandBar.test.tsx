@@ -1,0 +1,150 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_FLAGS, PRESETS } from '../../catalogue';
+import { COPY_FEEDBACK_MS } from '../../model/constants';
+import { CommandBar } from './CommandBar';
+import type { CommandBarProps } from './CommandBar';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const FIRST_LINE =
+  'llama-server.exe --n-gpu-layers 99 --flash-attn on --ctx-size 8192 --batch-size 2048 --ubatch-size 512 ' +
+  '--cont-batching --host 127.0.0.1 --port 8080 --parallel 1 --temp 0.7 --min-p 0.05';
+
+let container: HTMLDivElement;
+let root: Root;
+let writeText: ReturnType<typeof vi.fn>;
+
+function props(over: Partial<CommandBarProps> = {}): CommandBarProps {
+  return {
+    binaryPath: '',
+    flags: DEFAULT_FLAGS,
+    flagValues: PRESETS[0].values,
+    enabledFlags: PRESETS[0].enabledFlags,
+    onExportScript: vi.fn(),
+    isVisible: true,
+    onToggleVisible: vi.fn(),
+    ...over,
+  };
+}
+
+function render(p: CommandBarProps): void {
+  act(() => root.render(<CommandBar {...p} />));
+}
+
+const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
+const click = (el: Element | null) => act(() => (el as HTMLElement).click());
+
+/** The box's text as a reader sees it, without the prompt sign. */
+function boxText(): string {
+  const box = q('commandbar-box')!;
+  return box.textContent!.replace(q('commandbar-prompt')!.textContent!, '');
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+  writeText = vi.fn(async () => undefined);
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  vi.useRealTimers();
+});
+
+describe('CommandBar', () => {
+  it('shows the first-run line, the count and the header controls', () => {
+    render(props());
+    expect(boxText()).toBe(`${FIRST_LINE} `);
+    expect(q('commandbar-prompt')!.textContent).toBe('❯ ');
+    expect(q('commandbar-prompt')!.className).toContain('select-none');
+    expect(q('commandbar-count')!.textContent).toBe('11 active flags');
+    expect(q('commandbar-toggle')!.textContent).toContain('LIVE COMMAND PREVIEW');
+    expect(q('chevron-down')).not.toBeNull();
+    expect(q('commandbar-copy')!.textContent).toBe('Copy Command');
+    const exports = [...container.querySelectorAll('[data-testid^="commandbar-export-"]')].map((b) => [b.textContent, b.getAttribute('title')]);
+    expect(exports).toEqual([
+      ['.BAT', 'Export as Windows .BAT'],
+      ['.SH', 'Export as Linux / Bash .SH'],
+      ['.PS1', 'Export as PowerShell .PS1'],
+      ['JSON', 'Save Profile'],
+    ]);
+    expect(q('commandbar-box')!.getAttribute('title')).toBe('Click to copy full command line');
+  });
+
+  it('copies the line from the button and the box, showing Copied! for the feedback time', () => {
+    render(props());
+    click(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith(FIRST_LINE);
+    expect(q('commandbar-copy')!.textContent).toBe('Copied!');
+    act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1));
+    expect(q('commandbar-copy')!.textContent).toBe('Copied!');
+    act(() => vi.advanceTimersByTime(1));
+    expect(q('commandbar-copy')!.textContent).toBe('Copy Command');
+    click(q('commandbar-box'));
+    expect(writeText).toHaveBeenCalledTimes(2);
+  });
+
+  it('shows Copied! even when the clipboard refuses', () => {
+    writeText.mockRejectedValue(new Error('denied'));
+    render(props());
+    click(q('commandbar-copy'));
+    expect(q('commandbar-copy')!.textContent).toBe('Copied!');
+    Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
+    expect(() => click(q('commandbar-box'))).not.toThrow();
+  });
+
+  it('masks secrets in the box while the copy carries them whole', () => {
+    render(props({ flagValues: { api_key: 'sk-very-secret', hf_token: 'hf_abc' }, enabledFlags: { api_key: true, hf_token: true } }));
+    expect(container.textContent).not.toContain('sk-very-secret');
+    expect(container.textContent).not.toContain('hf_abc');
+    expect(boxText()).toBe('llama-server.exe --hf-token •••••••• --api-key •••••••• ');
+    click(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --hf-token hf_abc --api-key sk-very-secret');
+  });
+
+  it('styles flags, negative numbers and values, quoting values with blanks', () => {
+    render(props({
+      binaryPath: 'C:\\Program Files\\llama\\llama-server.exe',
+      flagValues: { seed: -1, model: 'D:\\My Models\\a.gguf' },
+      enabledFlags: { seed: true, model: true },
+    }));
+    expect(q('commandbar-binary')!.textContent).toBe('"C:\\Program Files\\llama\\llama-server.exe"');
+    const kinds = [...container.querySelectorAll('[data-kind]')].map((e) => [e.getAttribute('data-kind'), e.textContent]);
+    expect(kinds).toEqual([['flag', '--model'], ['value', '"D:\\My Models\\a.gguf"'], ['flag', '--seed'], ['flag', '-1']]);
+  });
+
+  it('counts switched-on ids, not arguments', () => {
+    render(props({ flagValues: { no_mmap: false, ctx_size: '' }, enabledFlags: { no_mmap: true, ctx_size: true, ghost: true, temp: false }, binaryPath: '' }));
+    expect(q('commandbar-count')!.textContent).toBe('3 active flags');
+    expect(boxText()).toBe('llama-server.exe ');
+    render(props({ enabledFlags: {} }));
+    expect(q('commandbar-count')!.textContent).toBe('0 active flags');
+  });
+
+  it('hides only the box and keeps copy and export working', () => {
+    const p = props({ isVisible: false });
+    render(p);
+    expect(q('commandbar-box')).toBeNull();
+    expect(q('chevron-up')).not.toBeNull();
+    click(q('commandbar-toggle'));
+    expect(p.onToggleVisible).toHaveBeenCalledTimes(1);
+    click(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith(FIRST_LINE);
+    for (const kind of ['bat', 'sh', 'ps1', 'json']) click(q(`commandbar-export-${kind}`));
+    expect((p.onExportScript as ReturnType<typeof vi.fn>).mock.calls).toEqual([['bat'], ['sh'], ['ps1'], ['json']]);
+  });
+
+  it('follows a change of the options at once', () => {
+    render(props());
+    render(props({ binaryPath: '/opt/llama-cli' }));
+    expect(boxText()).not.toContain('--host');
+    expect(boxText().startsWith('/opt/llama-cli --n-gpu-layers 99')).toBe(true);
+  });
+});

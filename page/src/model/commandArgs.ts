@@ -1,0 +1,46 @@
+import type { FlagValue } from '../catalogue';
+import type { EnabledFlags, FlagList, FlagValues } from './types';
+
+/** A chosen executable whose path holds "cli" anywhere (folders included) is the command-line program. */
+export function isCliBinary(binaryPath: string): boolean {
+  return binaryPath !== '' && binaryPath.toLowerCase().includes('cli');
+}
+
+/** A value as one command-line text: texts unchanged, numbers in their shortest round-trip form. */
+export function valueText(value: FlagValue): string {
+  return typeof value === 'string' ? value : String(value);
+}
+
+/**
+ * The server's argument list for the current choices. Only long options are
+ * written, in list order; nothing is quoted here, each text is one argument.
+ */
+export function buildCommandArgs(
+  flags: FlagList,
+  flagValues: FlagValues,
+  enabledFlags: EnabledFlags,
+  binaryPath: string,
+): string[] {
+  const cli = isCliBinary(binaryPath);
+  const args: string[] = [];
+  for (const def of flags) {
+    if (enabledFlags[def.id] !== true) continue;
+    if (cli && def.isServerOnly === true) continue;
+    const value: FlagValue | null | undefined = Object.prototype.hasOwnProperty.call(flagValues, def.id)
+      ? flagValues[def.id]
+      : def.defaultValue;
+
+    if (def.id === 'flash_attn') {
+      if (value === true || value === 'on') args.push(def.flag, 'on');
+      else if (value === 'off' || value === 'auto') args.push(def.flag, value);
+      continue;
+    }
+    if (def.type === 'boolean') {
+      if (value === true) args.push(def.flag);
+      continue;
+    }
+    if (value === undefined || value === null || value === '') continue;
+    args.push(def.flag, valueText(value));
+  }
+  return args;
+}

@@ -1,0 +1,28 @@
+/** How long a copy control shows its copied state. */
+export const COPY_FEEDBACK_MS = 2000;
+
+/** The executable named when none is chosen. */
+export const DEFAULT_BINARY_NAME = 'llama-server.exe';
+
+/** Options whose values the host keeps in the system's secret store, never in local storage. */
+export const SECRET_FLAG_IDS = ['api_key', 'hf_token'] as const;
+export type SecretFlagId = (typeof SECRET_FLAG_IDS)[number];
+
+/** Long options whose following argument is a secret and is masked on screen. */
+export const SECRET_LONG_FLAGS: readonly string[] = ['--api-key', '--hf-token'];
+
+export const RESET_CONFIRM_TEXT = 'Reset all enabled flags to default?';
+
+export const DEFAULT_THEME_ID = 'noir';
+export const DEFAULT_SERVER_HOST = '127.0.0.1';
+export const DEFAULT_SERVER_PORT = 8080;
+
+export const STORAGE_KEYS = {
+  theme: 'orvane_theme',
+  binaryPath: 'orvane_binary_path',
+  flagValues: 'orvane_flag_values',
+  enabledFlags: 'orvane_enabled_flags',
+  showCommandBar: 'orvane_show_command_bar',
+  customFolders: 'orvane_custom_scan_folders',
+  flagsMatrix: 'orvane_flags_matrix',
+} as const;

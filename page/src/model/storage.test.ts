@@ -1,0 +1,149 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
+import type { FlagDefinition } from '../catalogue';
+import { STORAGE_KEYS } from './constants';
+import { loadSettings, serialize, withoutSecrets, writeSetting } from './storage';
+import type { StorageLike } from './storage';
+
+function store(items: Record<string, string> = {}): StorageLike & { items: Record<string, string> } {
+  return {
+    items,
+    getItem: (key) => (key in items ? items[key] : null),
+    setItem: (key, value) => {
+      items[key] = value;
+    },
+  };
+}
+
+const customFlag: FlagDefinition = {
+  id: 'my_opt', flag: '--my-opt', name: 'My Option', category: 'custom', type: 'string', description: '',
+};
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('loading the stored settings', () => {
+  it('starts a first run from the first preset and the catalogue', () => {
+    const s = loadSettings(store());
+    expect(s.binaryPath).toBe('');
+    expect(s.flagValues).toEqual(PRESETS[0].values);
+    expect(s.flagValues).not.toBe(PRESETS[0].values);
+    expect(s.enabledFlags).toEqual(PRESETS[0].enabledFlags);
+    expect(s.showCommandBar).toBe(true);
+    expect(s.customFolders).toEqual([]);
+    expect(s.currentTheme).toBe('noir');
+    expect(s.flags).toEqual(DEFAULT_FLAGS);
+  });
+
+  it('reads valid stored texts whole, without merging the preset', () => {
+    const s = loadSettings(store({
+      [STORAGE_KEYS.binaryPath]: 'C:\\llama\\llama-server.exe',
+      [STORAGE_KEYS.flagValues]: '{"ctx_size":4096,"flash_attn":"off","model":"m.gguf"}',
+      [STORAGE_KEYS.enabledFlags]: '{"ctx_size":true,"model":false}',
+      [STORAGE_KEYS.showCommandBar]: 'false',
+      [STORAGE_KEYS.customFolders]: '["D:\\\\models"]',
+      [STORAGE_KEYS.theme]: 'dracula',
+      [STORAGE_KEYS.flagsMatrix]: JSON.stringify([customFlag, ...DEFAULT_FLAGS]),
+    }));
+    expect(s.binaryPath).toBe('C:\\llama\\llama-server.exe');
+    expect(s.flagValues).toEqual({ ctx_size: 4096, flash_attn: 'off', model: 'm.gguf' });
+    expect(s.enabledFlags).toEqual({ ctx_size: true, model: false });
+    expect(s.showCommandBar).toBe(false);
+    expect(s.customFolders).toEqual(['D:\\models']);
+    expect(s.currentTheme).toBe('dracula');
+    expect(s.flags.map((f) => f.id).slice(0, 2)).toEqual(['my_opt', 'model']);
+    expect(s.flags).toHaveLength(103);
+  });
+
+  it.each([
+    ['{"ctx_size":4096}', 'on'],
+    ['{"flash_attn":true}', 'on'],
+    ['{"flash_attn":false}', false],
+    ['{"flash_attn":"auto"}', 'auto'],
+    ['{"flash_attn":"off"}', 'off'],
+  ])('corrects flash_attn in %s to %j', (text, expected) => {
+    expect(loadSettings(store({ [STORAGE_KEYS.flagValues]: text })).flagValues.flash_attn).toBe(expected);
+  });
+
+  it.each([
+    ['not JSON', '{oops'],
+    ['null', 'null'],
+    ['an array', '[1,2]'],
+    ['a number', '42'],
+    ['a text', '"x"'],
+  ])('falls back to each key\'s default when its text is %s', (_what, text) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const s = loadSettings(store({
+      [STORAGE_KEYS.flagValues]: text,
+      [STORAGE_KEYS.enabledFlags]: text,
+      [STORAGE_KEYS.showCommandBar]: text,
+      [STORAGE_KEYS.customFolders]: text === '[1,2]' ? '[1,"a"]' : text,
+      [STORAGE_KEYS.flagsMatrix]: text,
+    }));
+    expect(s.flagValues).toEqual(PRESETS[0].values);
+    expect(s.enabledFlags).toEqual(PRESETS[0].enabledFlags);
+    expect(s.showCommandBar).toBe(true);
+    expect(s.customFolders).toEqual([]);
+    expect(s.flags).toEqual(DEFAULT_FLAGS);
+    expect(console.warn).toHaveBeenCalled();
+  });
+
+  it('keeps usable entries of a map and leaves out the others with a warning', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const s = loadSettings(store({
+      [STORAGE_KEYS.flagValues]: '{"temp":0.5,"bad":{"x":1},"cleared":null}',
+      [STORAGE_KEYS.enabledFlags]: '{"temp":true,"odd":"yes"}',
+    }));
+    expect(s.flagValues).toEqual({ temp: 0.5, cleared: '', flash_attn: 'on' });
+    expect(s.enabledFlags).toEqual({ temp: true });
+    expect(warn).toHaveBeenCalledTimes(2);
+  });
+
+  it('falls back to the catalogue when a stored option record is unusable or ids repeat', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const bad = [
+      [{ ...customFlag, type: 'color' }],
+      [{ ...customFlag, flag: 7 }],
+      [customFlag, customFlag],
+      [{ ...customFlag, options: 'a,b' }],
+    ];
+    for (const list of bad) {
+      expect(loadSettings(store({ [STORAGE_KEYS.flagsMatrix]: JSON.stringify(list) })).flags).toEqual(DEFAULT_FLAGS);
+    }
+  });
+
+  it('reads an empty stored theme as the default and a stored text path as it is', () => {
+    const s = loadSettings(store({ [STORAGE_KEYS.theme]: '', [STORAGE_KEYS.binaryPath]: '{"not":"json"}' }));
+    expect(s.currentTheme).toBe('noir');
+    expect(s.binaryPath).toBe('{"not":"json"}');
+  });
+
+  it('starts even when the storage itself throws', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const broken: StorageLike = {
+      getItem: () => { throw new Error('denied'); },
+      setItem: () => { throw new Error('full'); },
+    };
+    expect(loadSettings(broken).flagValues).toEqual(PRESETS[0].values);
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => writeSetting(broken, STORAGE_KEYS.theme, 'noir')).not.toThrow();
+    expect(error).toHaveBeenCalled();
+  });
+});
+
+describe('stored forms', () => {
+  it('stores compact JSON without the secret values, in the map order', () => {
+    const values = { temp: 0.7, api_key: 'sk-secret', hf_token: 'hf_x', model: 'C:\\m\\a.gguf' };
+    expect(serialize.flagValues(values)).toBe('{"temp":0.7,"model":"C:\\\\m\\\\a.gguf"}');
+    expect(withoutSecrets(values)).toEqual({ temp: 0.7, model: 'C:\\m\\a.gguf' });
+    expect(values.api_key).toBe('sk-secret');
+    expect(serialize.showCommandBar(false)).toBe('false');
+    expect(serialize.customFolders(['a b', 'c'])).toBe('["a b","c"]');
+  });
+
+  it('round-trips the live option list through its stored form', () => {
+    const list = [customFlag, ...DEFAULT_FLAGS];
+    const s = loadSettings(store({ [STORAGE_KEYS.flagsMatrix]: serialize.flagsMatrix(list) }));
+    expect(s.flags).toEqual(list);
+    expect(Object.isFrozen(s.flags[0])).toBe(true);
+  });
+});

@@ -1,0 +1,180 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PRESETS } from '../catalogue';
+import { STORAGE_KEYS } from './constants';
+import type { SecretFlagId } from './constants';
+import type { StorageLike } from './storage';
+import { useSettings } from './useSettings';
+import type { Settings, SettingsDeps } from './useSettings';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+function recordingStorage(items: Record<string, string> = {}) {
+  const writes: [string, string][] = [];
+  const storage: StorageLike = {
+    getItem: (key) => (key in items ? items[key] : null),
+    setItem: (key, value) => {
+      items[key] = value;
+      writes.push([key, value]);
+    },
+  };
+  return { storage, items, writes };
+}
+
+/** A secret store whose answers the test releases by hand. */
+function heldSecrets(held: Partial<Record<SecretFlagId, string>> = {}) {
+  const pending: (() => void)[] = [];
+  const kept = { ...held };
+  return {
+    kept,
+    release: () => pending.splice(0).forEach((answer) => answer()),
+    store: {
+      getSecret(id: SecretFlagId) {
+        return new Promise<string | null>((resolve) => pending.push(() => resolve(kept[id] ?? null)));
+      },
+      async setSecret(this: void, id: SecretFlagId, value: string) {
+        secretsLog.push([id, value]);
+        if (value === '') delete kept[id];
+        else kept[id] = value;
+      },
+    },
+  };
+}
+let secretsLog: [SecretFlagId, string][] = [];
+
+let container: HTMLDivElement;
+let root: Root;
+let settings: Settings;
+let renders: Settings[];
+
+function Probe({ deps }: { deps: SettingsDeps }) {
+  settings = useSettings(deps);
+  renders.push(settings);
+  return <span data-testid="bin">{settings.binaryPath}</span>;
+}
+
+function mount(deps: SettingsDeps): void {
+  act(() => root.render(<Probe deps={deps} />));
+}
+
+beforeEach(() => {
+  container = document.createElement('div');
+  root = createRoot(container);
+  renders = [];
+  secretsLog = [];
+});
+afterEach(() => act(() => root.unmount()));
+
+describe('useSettings', () => {
+  it('loads before the first display and writes every key once after it', () => {
+    const { storage, writes } = recordingStorage({ [STORAGE_KEYS.binaryPath]: '/opt/llama-server' });
+    const s = heldSecrets();
+    mount({ storage, secrets: s.store, confirm: () => true });
+    expect(renders[0].binaryPath).toBe('/opt/llama-server');
+    expect(renders[0].flagValues).toEqual(PRESETS[0].values);
+    expect(writes.map(([k]) => k).sort()).toEqual(Object.values(STORAGE_KEYS).sort());
+    expect(writes.find(([k]) => k === STORAGE_KEYS.showCommandBar)![1]).toBe('true');
+  });
+
+  it('writes only the changed key after a change', () => {
+    const { storage, writes } = recordingStorage();
+    mount({ storage, secrets: heldSecrets().store, confirm: () => true });
+    writes.length = 0;
+    act(() => settings.toggleCommandBar());
+    expect(writes).toEqual([[STORAGE_KEYS.showCommandBar, 'false']]);
+    writes.length = 0;
+    act(() => settings.setFlagValue('temp', 0.2));
+    expect(writes.map(([k]) => k)).toEqual([STORAGE_KEYS.flagValues]);
+    expect(JSON.parse(writes[0][1]).temp).toBe(0.2);
+  });
+
+  it('keeps several changes of one action and of late answers', () => {
+    const { storage } = recordingStorage();
+    mount({ storage, secrets: heldSecrets().store, confirm: () => true });
+    act(() => {
+      settings.setFlagValue('model', 'a.gguf');
+      settings.setFlagEnabled('model', true);
+      settings.setFlagValue('n_gpu_layers', 40);
+      settings.updateFlagValues((prev) => ({ ...prev, flash_attn: 'auto' }));
+    });
+    expect(settings.flagValues).toMatchObject({ model: 'a.gguf', n_gpu_layers: 40, flash_attn: 'auto' });
+    expect(settings.enabledFlags.model).toBe(true);
+    expect(settings.activeModelName).toBe('a.gguf');
+    expect(PRESETS[0].values).not.toHaveProperty('model');
+  });
+
+  it('applies a preset and resets only on OK', () => {
+    const confirm = vi.fn(() => false);
+    mount({ storage: recordingStorage().storage, secrets: heldSecrets().store, confirm });
+    act(() => settings.applyPreset(PRESETS[1]));
+    expect(settings.flagValues.cache_type_k).toBe('q4_0');
+    act(() => settings.resetAllFlags());
+    expect(confirm).toHaveBeenCalledWith('Reset all enabled flags to default?');
+    expect(Object.keys(settings.enabledFlags).length).toBeGreaterThan(0);
+    confirm.mockReturnValue(true);
+    act(() => settings.resetAllFlags());
+    expect(settings.enabledFlags).toEqual({});
+    expect(settings.flagValues.cache_type_k).toBe('q4_0');
+  });
+
+  it('keeps the API key out of local storage and hands it to the secret store', async () => {
+    const { storage, items } = recordingStorage();
+    const s = heldSecrets();
+    mount({ storage, secrets: s.store, confirm: () => true });
+    await act(async () => s.release());
+    act(() => {
+      settings.setFlagValue('api_key', 'sk-123');
+      settings.setFlagEnabled('api_key', true);
+    });
+    expect(items[STORAGE_KEYS.flagValues]).not.toContain('sk-123');
+    expect(items[STORAGE_KEYS.flagValues]).not.toContain('api_key');
+    expect(JSON.parse(items[STORAGE_KEYS.enabledFlags]).api_key).toBe(true);
+    expect(secretsLog).toEqual([['api_key', 'sk-123']]);
+    act(() => settings.setFlagValue('api_key', ''));
+    expect(secretsLog).toEqual([['api_key', 'sk-123'], ['api_key', '']]);
+    expect(s.kept.api_key).toBeUndefined();
+  });
+
+  it('merges the host\'s secrets after the stored map at the next start', async () => {
+    const { storage } = recordingStorage({ [STORAGE_KEYS.flagValues]: '{"temp":0.5}' });
+    const s = heldSecrets({ api_key: 'sk-kept', hf_token: 'hf-kept' });
+    mount({ storage, secrets: s.store, confirm: () => true });
+    expect(settings.flagValues.api_key).toBeUndefined();
+    act(() => settings.setFlagValue('temp', 0.9));
+    await act(async () => s.release());
+    expect(settings.flagValues).toMatchObject({ temp: 0.9, api_key: 'sk-kept', hf_token: 'hf-kept', flash_attn: 'on' });
+    expect(secretsLog).toEqual([]);
+  });
+
+  it('moves a secret still held by an old stored map into the secret store', async () => {
+    const { storage, items } = recordingStorage({ [STORAGE_KEYS.flagValues]: '{"api_key":"sk-old","temp":0.5}' });
+    const s = heldSecrets();
+    mount({ storage, secrets: s.store, confirm: () => true });
+    expect(settings.apiKey).toBe('sk-old');
+    expect(items[STORAGE_KEYS.flagValues]).toBe('{"temp":0.5,"flash_attn":"on"}');
+    await act(async () => s.release());
+    expect(secretsLog).toEqual([['api_key', 'sk-old']]);
+    expect(settings.flagValues.api_key).toBe('sk-old');
+  });
+
+  it('keeps a key typed before the host answered', async () => {
+    const s = heldSecrets({ api_key: 'sk-host' });
+    mount({ storage: recordingStorage().storage, secrets: s.store, confirm: () => true });
+    act(() => settings.setFlagValue('api_key', 'sk-typed'));
+    await act(async () => s.release());
+    expect(settings.flagValues.api_key).toBe('sk-typed');
+    expect(secretsLog).toEqual([['api_key', 'sk-typed']]);
+  });
+
+  it('starts when the secret store fails', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const store = { getSecret: vi.fn(async () => { throw new Error('no keyring'); }), setSecret: vi.fn(async () => undefined) };
+    mount({ storage: recordingStorage().storage, secrets: store, confirm: () => true });
+    await act(async () => {});
+    expect(settings.flagValues).toEqual(PRESETS[0].values);
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
+  });
+});

@@ -1,0 +1,185 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { SetStateAction } from 'react';
+import { apiBridge } from '../bridge';
+import type { FlagValue, Preset } from '../catalogue';
+import { clientValues } from './clientValues';
+import type { ClientValues } from './clientValues';
+import { SECRET_FLAG_IDS, STORAGE_KEYS } from './constants';
+import type { SecretFlagId } from './constants';
+import { loadSettings, serialize, writeSetting } from './storage';
+import type { StorageLike } from './storage';
+import type { EnabledFlags, FlagList, FlagValues, ValueModel } from './types';
+import * as values from './valueModel';
+
+export interface SecretStore {
+  getSecret(id: SecretFlagId): Promise<string | null>;
+  setSecret(id: SecretFlagId, value: string): Promise<void>;
+}
+
+export interface SettingsDeps {
+  storage: StorageLike;
+  secrets: SecretStore;
+  confirm: values.ConfirmQuestion;
+}
+
+/** Keeps values in memory when the page's local storage cannot be reached. */
+function memoryStorage(): StorageLike {
+  const items = new Map<string, string>();
+  return {
+    getItem: (key) => items.get(key) ?? null,
+    setItem: (key, value) => void items.set(key, value),
+  };
+}
+
+function pageStorage(): StorageLike {
+  try {
+    if (typeof window !== 'undefined' && window.localStorage) return window.localStorage;
+  } catch (error) {
+    console.warn('Local storage is not available; settings last until the page is closed.', error);
+  }
+  return memoryStorage();
+}
+
+export function defaultSettingsDeps(): SettingsDeps {
+  return {
+    storage: pageStorage(),
+    secrets: apiBridge,
+    confirm: (text) => window.confirm(text),
+  };
+}
+
+export interface Settings extends ValueModel, ClientValues {
+  showCommandBar: boolean;
+  customFolders: readonly string[];
+  currentTheme: string;
+  setBinaryPath(value: SetStateAction<string>): void;
+  setFlags(value: SetStateAction<FlagList>): void;
+  setFlagValue(id: string, value: FlagValue): void;
+  setFlagEnabled(id: string, enabled: boolean): void;
+  updateFlagValues(change: (current: FlagValues) => FlagValues): void;
+  updateEnabledFlags(change: (current: EnabledFlags) => EnabledFlags): void;
+  applyPreset(preset: Preset): void;
+  resetAllFlags(): void;
+  setShowCommandBar(value: SetStateAction<boolean>): void;
+  toggleCommandBar(): void;
+  setCustomFolders(value: SetStateAction<readonly string[]>): void;
+  setCurrentTheme(value: SetStateAction<string>): void;
+}
+
+/** Writes one stored key after the first display and after each change of its value. */
+function usePersisted<T>(storage: StorageLike, key: string, value: T, toText: (v: T) => string): void {
+  useEffect(() => {
+    writeSetting(storage, key, toText(value));
+  }, [storage, key, value, toText]);
+}
+
+function secretText(value: FlagValue | undefined): string {
+  return value === undefined ? '' : String(value);
+}
+
+/**
+ * The page's value model and stored settings. Everything is loaded before the
+ * first display; every change goes through a functional update, so changes
+ * that arrive with asynchronous answers never undo one another.
+ */
+export function useSettings(deps?: SettingsDeps): Settings {
+  const [{ storage, secrets, confirm }] = useState(() => deps ?? defaultSettingsDeps());
+  const [initial] = useState(() => loadSettings(storage));
+
+  const [binaryPath, setBinaryPath] = useState(initial.binaryPath);
+  const [flags, setFlags] = useState<FlagList>(initial.flags);
+  const [flagValues, setFlagValues] = useState<FlagValues>(initial.flagValues);
+  const [enabledFlags, setEnabledFlags] = useState<EnabledFlags>(initial.enabledFlags);
+  const [showCommandBar, setShowCommandBar] = useState(initial.showCommandBar);
+  const [customFolders, setCustomFolders] = useState<readonly string[]>(initial.customFolders);
+  const [currentTheme, setCurrentTheme] = useState(initial.currentTheme);
+
+  usePersisted(storage, STORAGE_KEYS.binaryPath, binaryPath, serialize.binaryPath);
+  usePersisted(storage, STORAGE_KEYS.flagValues, flagValues, serialize.flagValues);
+  usePersisted(storage, STORAGE_KEYS.enabledFlags, enabledFlags, serialize.enabledFlags);
+  usePersisted(storage, STORAGE_KEYS.showCommandBar, showCommandBar, serialize.showCommandBar);
+  usePersisted(storage, STORAGE_KEYS.customFolders, customFolders, serialize.customFolders);
+  usePersisted(storage, STORAGE_KEYS.flagsMatrix, flags, serialize.flagsMatrix);
+  usePersisted(storage, STORAGE_KEYS.theme, currentTheme, serialize.theme);
+
+  // The secret values: what the host is known to hold, per id, once it has answered.
+  const hostHolds = useRef<Partial<Record<SecretFlagId, string>>>({});
+  const [secretAnswers, setSecretAnswers] = useState(0);
+
+  useEffect(() => {
+    let live = true;
+    for (const id of SECRET_FLAG_IDS) {
+      const loaded = initial.flagValues[id];
+      secrets
+        .getSecret(id)
+        .catch((error: unknown) => {
+          console.warn(`Could not read the stored ${id} from the secret store:`, error);
+          return null;
+        })
+        .then((value) => {
+          if (!live) return;
+          hostHolds.current[id] = value ?? '';
+          // The host's value wins over the stored map, unless the user has already typed another.
+          if (value) setFlagValues((prev) => (prev[id] === loaded ? { ...prev, [id]: value } : prev));
+          setSecretAnswers((n) => n + 1);
+        });
+    }
+    return () => {
+      live = false;
+    };
+  }, [secrets, initial]);
+
+  useEffect(() => {
+    for (const id of SECRET_FLAG_IDS) {
+      const held = hostHolds.current[id];
+      if (held === undefined) continue;
+      const current = secretText(flagValues[id]);
+      if (current === held) continue;
+      hostHolds.current[id] = current;
+      secrets.setSecret(id, current).catch((error: unknown) => {
+        console.error(`Could not keep ${id} in the secret store:`, error);
+      });
+    }
+  }, [flagValues, secretAnswers, secrets]);
+
+  const setFlagValue = useCallback((id: string, value: FlagValue) => {
+    setFlagValues((prev) => values.setFlagValue(prev, id, value));
+  }, []);
+  const setFlagEnabled = useCallback((id: string, enabled: boolean) => {
+    setEnabledFlags((prev) => values.setFlagEnabled(prev, id, enabled));
+  }, []);
+  const applyPreset = useCallback((preset: Preset) => {
+    setFlagValues((prev) => values.withPresetValues(prev, preset));
+    setEnabledFlags((prev) => values.withPresetEnabled(prev, preset));
+  }, []);
+  const resetAllFlags = useCallback(() => {
+    const next = values.resetAllFlags(confirm);
+    if (next !== null) setEnabledFlags(next);
+  }, [confirm]);
+  const toggleCommandBar = useCallback(() => setShowCommandBar((shown) => !shown), []);
+
+  const client = useMemo(() => clientValues(flagValues), [flagValues]);
+
+  return {
+    binaryPath,
+    flags,
+    flagValues,
+    enabledFlags,
+    showCommandBar,
+    customFolders,
+    currentTheme,
+    ...client,
+    setBinaryPath,
+    setFlags,
+    setFlagValue,
+    setFlagEnabled,
+    updateFlagValues: setFlagValues,
+    updateEnabledFlags: setEnabledFlags,
+    applyPreset,
+    resetAllFlags,
+    setShowCommandBar,
+    toggleCommandBar,
+    setCustomFolders,
+    setCurrentTheme,
+  };
+}
