@@ -54,16 +54,19 @@ public:
     // The two pipes; each can be taken once (nullptr afterwards).
     virtual std::unique_ptr<Pipe> take_stdout() = 0;
     virtual std::unique_ptr<Pipe> take_stderr() = 0;
-    // Blocks until the process has ended and reaps it. Safe to call again: it answers
-    // the same status. Only one thread may wait at a time.
+    // Blocks until the process has ended and answers how. Safe to call again: it answers
+    // the same status. Only one thread may wait at a time. The process's id stays
+    // reserved for this object until it is destroyed (POSIX: the ended child is reaped by
+    // the destructor; Windows: the process handle is closed there), so end_tree never
+    // reaches an unrelated process that took over the id.
     virtual ExitStatus wait() = 0;
     // Ends the process and everything it started. POSIX: SIGTERM to the group, up to
     // `grace` for the exit, then SIGKILL to the group. Windows: the job is ended, or
     // `taskkill /pid N /T /F` when the process is in no job. Returns once the request
     // has been made; it does not reap (use wait()).
     virtual void end_tree(std::chrono::milliseconds grace) = 0;
-    // True once the process has ended (non-blocking; does not reap on POSIX when another
-    // thread is in wait()).
+    // True once the process has ended (non-blocking; may be called while another thread
+    // is in wait()).
     virtual bool has_exited() = 0;
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+// Taking a command's arguments from the page's payload: each argument by its key among
+// the members of the payload object, decoded into its type. A failure answers the full
+// refusal text of the call, with the JSON reader's detail.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/messages.hpp"
+
+namespace orvane::core {
+
+// The value of one argument, or the text that refuses the call.
+template <class T>
+struct Taken {
+    std::optional<T> value;
+    std::string refusal;
+    explicit operator bool() const { return value.has_value(); }
+};
+
+// The member `key` of `payload`; nullptr when the payload is no object or lacks it.
+const Json* find_member(const Json& payload, std::string_view key);
+
+// How the JSON reader names a value it did not expect: "null", "boolean `true`",
+// "integer `5`", "floating point `1.5`", "string \"x\"", "sequence", "map".
+std::string describe_unexpected(const Json& value);
+
+// "invalid type: " + describe_unexpected(found) + ", expected " + expected.
+std::string invalid_type(const Json& found, std::string_view expected);
+
+// Decoders of single values: each fills `out` and answers std::nullopt, or answers the
+// detail of the failure.
+std::optional<std::string> decode_string(const Json& value, std::string& out);
+std::optional<std::string> decode_string_list(const Json& value, std::vector<std::string>& out);
+// null gives an empty optional; a string gives its text.
+std::optional<std::string> decode_optional_string(const Json& value, std::optional<std::string>& out);
+
+// Takes the argument `key` of `command` with `decode` (one of the decoders above, or a
+// record's own).
+template <class T, class Decode>
+Taken<T> take_argument(const Json& payload, std::string_view key, std::string_view command, Decode decode);
+
+Taken<std::string> take_string(const Json& payload, std::string_view key, std::string_view command);
+Taken<std::vector<std::string>> take_string_list(const Json& payload, std::string_view key,
+                                                 std::string_view command);
+
+// The refusal text for a payload that lacks `key`.
+std::string missing_key_refusal(std::string_view key, std::string_view command);
+
+template <class T, class Decode>
+Taken<T> take_argument(const Json& payload, std::string_view key, std::string_view command, Decode decode) {
+    Taken<T> taken;
+    const Json* member = find_member(payload, key);
+    if (!member) {
+        taken.refusal = missing_key_refusal(key, command);
+        return taken;
+    }
+    T value{};
+    if (std::optional<std::string> detail = decode(*member, value)) {
+        taken.refusal = msg_invalid_args(key, command, *detail);
+        return taken;
+    }
+    taken.value = std::move(value);
+    return taken;
+}
+
+}  // namespace orvane::core

@@ -1,0 +1,41 @@
+#pragma once
+// The handlers of the command table. Each command's own file defines its handler and
+// adds its declaration here; the table in dispatcher.cpp gives each one its name.
+
+#include <string_view>
+
+#include "core/dispatcher.hpp"
+#include "core/json.hpp"
+
+namespace orvane::core {
+
+// What the shell hands every command besides the payload. The payload never supplies
+// these: a member named "state" is just another ignored member.
+struct CommandContext {
+    EventSink& events;
+    ServerProcessState& state;
+};
+
+// A handler takes the parsed payload (null when the call's text was no JSON) and answers.
+using CommandHandler = CallOutcome (*)(const Json& payload, const CommandContext& context);
+
+struct CommandRow {
+    std::string_view name;
+    CommandHandler handler;
+};
+
+// The answer `value` as JSON text, or the MSG_JSON_ERROR refusal when it cannot be written.
+CallOutcome answer_json(const Json& value);
+// A refusal of the call with `text`.
+CallOutcome refuse(std::string text);
+
+// Server control (start_process.cpp, stop_process.cpp, is_running.cpp).
+CallOutcome handle_start_process(const Json& payload, const CommandContext& context);
+CallOutcome handle_stop_process(const Json& payload, const CommandContext& context);
+CallOutcome handle_is_running(const Json& payload, const CommandContext& context);
+// Asset discovery and system inspection (scan_assets.cpp, extract_help.cpp, system_info.cpp).
+CallOutcome handle_scan_assets(const Json& payload, const CommandContext& context);
+CallOutcome handle_extract_help(const Json& payload, const CommandContext& context);
+CallOutcome handle_get_system_info(const Json& payload, const CommandContext& context);
+
+}  // namespace orvane::core

@@ -1,0 +1,83 @@
+// The help run of an executable.
+
+#include "core/extract_help.hpp"
+
+#include "core/args.hpp"
+#include "core/commands.hpp"
+#include "core/path_rules.hpp"
+#include "core/utf8.hpp"
+#include "platform/env.hpp"
+#include "platform/process.hpp"
+
+namespace orvane::core {
+
+Json to_json(const HelpResult& result) {
+    Json json = Json::object();
+    // Members in alphabetical order of their keys: the text always comes first.
+    if (result.success) {
+        json["output"] = result.output;
+    } else {
+        json["error"] = result.error;
+    }
+    json["success"] = result.success;
+    return json;
+}
+
+std::string help_timeout_text(std::chrono::milliseconds limit) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(limit).count();
+    std::string figure = std::to_string(seconds);
+    // "30.000000" -> "30", "1.500000" -> "1.5"
+    while (!figure.empty() && figure.back() == '0') figure.pop_back();
+    if (!figure.empty() && figure.back() == '.') figure.pop_back();
+    return "The program did not finish within " + figure + " s and was ended";
+}
+
+namespace {
+
+HelpResult failure(std::string text) {
+    HelpResult result;
+    result.error = std::move(text);
+    return result;
+}
+
+}  // namespace
+
+HelpResult extract_help(const std::string& binary_path, std::chrono::milliseconds limit) {
+    if (is_blank(binary_path)) return failure(std::string(MSG_NO_BINARY_PATH));
+
+    const PathRules rules = native_path_rules();
+    if (ends_with_separator(rules, binary_path)) return failure(std::string(MSG_NO_FILE_NAME));
+
+    platform::SpawnSpec spec;
+    spec.program = binary_path;
+    if (!has_separator(rules, binary_path)) {
+        // A bare name goes through the program search; the spawn then gets the found path.
+        const std::optional<std::string> found = platform::find_program(binary_path);
+        if (!found.has_value()) return failure(std::string(MSG_PROGRAM_NOT_FOUND));
+        spec.program = *found;
+    }
+    spec.args = {std::string(HELP_FLAG)};
+    spec.stdin_mode = platform::StdinMode::Null;
+    spec.own_tree = true;
+
+    const platform::RunOutput run = platform::run_to_end(spec, limit);
+    if (!run.started) return failure(decode_utf8_lossy(run.error));
+    if (run.timed_out) return failure(help_timeout_text(limit));
+
+    std::string combined = decode_utf8_lossy(run.out);
+    combined += decode_utf8_lossy(run.err);
+    if (is_blank(combined)) return failure(std::string(MSG_EMPTY_HELP));
+
+    HelpResult result;
+    result.success = true;
+    result.output = std::move(combined);
+    return result;
+}
+
+CallOutcome handle_extract_help(const Json& payload, const CommandContext&) {
+    const auto path = take_string(payload, "binaryPath", "extract_help");
+    if (!path) return refuse(path.refusal);
+    return answer_json(to_json(extract_help(*path.value)));
+}
+
+}  // namespace orvane::core

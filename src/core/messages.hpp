@@ -1,0 +1,98 @@
+#pragma once
+// Every fixed text of the commands and of the call refusals, once. Texts made of pieces
+// keep each piece here and are put together by the functions below.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace orvane::core {
+
+// "Command " + name + " not found": the dispatcher does not know the name.
+inline constexpr std::string_view MSG_COMMAND_NOT_FOUND_HEAD = "Command ";
+inline constexpr std::string_view MSG_COMMAND_NOT_FOUND_TAIL = " not found";
+
+// "Command " + name + " not allowed by ACL": the shell's permission list refuses it.
+inline constexpr std::string_view MSG_NOT_ALLOWED_HEAD = "Command ";
+inline constexpr std::string_view MSG_NOT_ALLOWED_TAIL = " not allowed by ACL";
+
+// "invalid args `" + key + "` for command `" + command + "`: " + detail.
+inline constexpr std::string_view MSG_INVALID_ARGS_HEAD = "invalid args `";
+inline constexpr std::string_view MSG_INVALID_ARGS_COMMAND = "` for command `";
+inline constexpr std::string_view MSG_INVALID_ARGS_DETAIL = "`: ";
+
+// "command " + command + " missing required key " + key.
+inline constexpr std::string_view MSG_MISSING_KEY_HEAD = "command ";
+inline constexpr std::string_view MSG_MISSING_KEY_KEY = " missing required key ";
+
+// "command " + command + " expected a value for key " + key + " but the IPC call used a
+// bytes payload". The page's calls always carry JSON text, so no call meets this one.
+inline constexpr std::string_view MSG_BYTES_PAYLOAD_HEAD = "command ";
+inline constexpr std::string_view MSG_BYTES_PAYLOAD_KEY = " expected a value for key ";
+inline constexpr std::string_view MSG_BYTES_PAYLOAD_TAIL = " but the IPC call used a bytes payload";
+
+// "JSON error: " + the JSON writer's message: an answer that cannot be written.
+inline constexpr std::string_view MSG_JSON_ERROR = "JSON error: ";
+
+// "Command " + name + " failed: " + what: a command ended by an unexpected fault of its
+// own (out of memory, say) instead of answering.
+inline constexpr std::string_view MSG_COMMAND_FAILED_HEAD = "Command ";
+inline constexpr std::string_view MSG_COMMAND_FAILED_TAIL = " failed: ";
+
+// Details of argument decoding (the JSON reader's wording).
+inline constexpr std::string_view MSG_INVALID_TYPE = "invalid type: ";
+inline constexpr std::string_view MSG_INVALID_LENGTH = "invalid length ";
+inline constexpr std::string_view MSG_EXPECTED = ", expected ";
+inline constexpr std::string_view MSG_MISSING_FIELD = "missing field ";
+inline constexpr std::string_view EXPECTED_STRING = "a string";
+inline constexpr std::string_view EXPECTED_SEQUENCE = "a sequence";
+inline constexpr std::string_view EXPECTED_START_PARAMS = "struct StartParams";
+inline constexpr std::string_view EXPECTED_START_PARAMS_LENGTH = "struct StartParams with 3 elements";
+inline constexpr std::string_view EXPECTED_FEWER_ELEMENTS = "fewer elements in array";
+
+// Answers of the server commands.
+inline constexpr std::string_view MSG_ALREADY_RUNNING = "A process is already running. Stop it first.";
+inline constexpr std::string_view MSG_PROCESS_TERMINATED = "Process terminated";
+inline constexpr std::string_view MSG_NO_PROCESS_RUNNING = "No process was running";
+inline constexpr std::string_view MSG_STOP_FAILED =
+    "The server process did not end when asked to and then killed; it is still running.";
+inline constexpr std::string_view MSG_THREAD_FAILED = "Could not start a thread for the server: ";
+
+// Events and their fixed values.
+inline constexpr std::string_view EVENT_LOG = "orvane:log";
+inline constexpr std::string_view EVENT_STATUS = "orvane:status";
+inline constexpr std::string_view STATUS_STOPPED = "stopped";
+inline constexpr std::string_view STATUS_ERROR = "error";
+inline constexpr std::string_view LOG_STDOUT = "stdout";
+inline constexpr std::string_view LOG_STDERR = "stderr";
+
+inline std::string concat(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    std::size_t size = 0;
+    for (auto piece : pieces) size += piece.size();
+    text.reserve(size);
+    for (auto piece : pieces) text += piece;
+    return text;
+}
+
+inline std::string msg_command_not_found(std::string_view name) {
+    return concat({MSG_COMMAND_NOT_FOUND_HEAD, name, MSG_COMMAND_NOT_FOUND_TAIL});
+}
+inline std::string msg_not_allowed(std::string_view name) {
+    return concat({MSG_NOT_ALLOWED_HEAD, name, MSG_NOT_ALLOWED_TAIL});
+}
+inline std::string msg_invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
+    return concat({MSG_INVALID_ARGS_HEAD, key, MSG_INVALID_ARGS_COMMAND, command, MSG_INVALID_ARGS_DETAIL, detail});
+}
+inline std::string msg_missing_key(std::string_view command, std::string_view key) {
+    return concat({MSG_MISSING_KEY_HEAD, command, MSG_MISSING_KEY_KEY, key});
+}
+inline std::string msg_bytes_payload(std::string_view command, std::string_view key) {
+    return concat({MSG_BYTES_PAYLOAD_HEAD, command, MSG_BYTES_PAYLOAD_KEY, key, MSG_BYTES_PAYLOAD_TAIL});
+}
+inline std::string msg_json_error(std::string_view what) { return concat({MSG_JSON_ERROR, what}); }
+inline std::string msg_command_failed(std::string_view name, std::string_view what) {
+    return concat({MSG_COMMAND_FAILED_HEAD, name, MSG_COMMAND_FAILED_TAIL, what});
+}
+
+}  // namespace orvane::core

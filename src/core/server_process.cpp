@@ -1,0 +1,303 @@
+#include "core/server_process.hpp"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/messages.hpp"
+#include "core/output_reader.hpp"
+#include "core/server_events.hpp"
+#include "platform/process.hpp"
+
+namespace orvane::core {
+
+void TicketLock::lock() {
+    std::unique_lock guard(mutex_);
+    const std::uint64_t ticket = next_++;
+    turn_.wait(guard, [&] { return serving_ == ticket; });
+}
+
+void TicketLock::unlock() {
+    {
+        std::lock_guard guard(mutex_);
+        ++serving_;
+    }
+    turn_.notify_all();
+}
+
+std::string resolve_working_dir(std::string_view path, const PathRules& rules) {
+    const auto separator = [&](char c) { return is_separator(rules, c); };
+    const std::size_t size = path.size();
+    std::size_t prefix = 0;
+    if (rules.drive_letters) {
+        if (size >= 2 && separator(path[0]) && separator(path[1])) {
+            // A share: two separators, the server, a separator, the share.
+            std::size_t at = 2;
+            while (at < size && !separator(path[at])) ++at;
+            if (at < size) {
+                ++at;
+                while (at < size && !separator(path[at])) ++at;
+            }
+            prefix = at;
+        } else if (size >= 2 && path[1] == ':' &&
+                   ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+            prefix = 2;
+        }
+    }
+    const std::size_t root_end = prefix + ((prefix < size && separator(path[prefix])) ? 1 : 0);
+
+    // The components after the root; "." counts only as the first.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t at = root_end;
+    while (at < size) {
+        while (at < size && separator(path[at])) ++at;
+        std::size_t end = at;
+        while (end < size && !separator(path[end])) ++end;
+        if (end > at) {
+            const bool dot = end - at == 1 && path[at] == '.';
+            if (!dot || (parts.empty() && root_end == 0)) parts.emplace_back(at, end);
+        }
+        at = end;
+    }
+    if (parts.empty()) return ".";
+    if (parts.size() == 1) return std::string(path.substr(0, root_end));
+    return std::string(path.substr(0, parts[parts.size() - 2].second));
+}
+
+namespace detail {
+
+// Carries events from the threads of one child to the sink, until cut off.
+class EventLink {
+public:
+    explicit EventLink(EventSink& sink) : sink_(&sink) {}
+    void emit(std::string_view name, const Json& payload) {
+        std::lock_guard guard(mutex_);
+        if (sink_) emit_ignoring_failure(*sink_, name, payload);
+    }
+    void cut() {
+        std::lock_guard guard(mutex_);
+        sink_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    EventSink* sink_;
+};
+
+// Adapts the link to the reader's EventSink.
+class LinkSink final : public EventSink {
+public:
+    explicit LinkSink(std::shared_ptr<EventLink> link) : link_(std::move(link)) {}
+    bool emit(std::string_view name, const Json& payload) override {
+        link_->emit(name, payload);
+        return true;
+    }
+
+private:
+    std::shared_ptr<EventLink> link_;
+};
+
+// The count of live reader and watcher threads.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int live = 0;
+};
+
+// One server child, shared by the slot and the child's exit watcher.
+struct ServerChild {
+    std::unique_ptr<platform::Process> process;
+    std::uint32_t pid = 0;
+    std::shared_ptr<EventLink> link;
+    // Set by the watcher once the child has ended, before it asks for the slot's lock.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool exited = false;
+};
+
+struct SharedState {
+    std::atomic<bool> running{false};
+    TicketLock lock;
+    std::shared_ptr<ServerChild> child;  // guarded by `lock`
+    std::vector<std::weak_ptr<EventLink>> links;  // guarded by `lock`
+    std::shared_ptr<Workers> workers = std::make_shared<Workers>();
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::EventLink;
+using detail::ServerChild;
+using detail::SharedState;
+using detail::Workers;
+
+// Starts `body` on a detached thread counted in `workers`.
+bool launch(const std::shared_ptr<Workers>& workers, std::function<void()> body, std::string& error) {
+    {
+        std::lock_guard guard(workers->mutex);
+        ++workers->live;
+    }
+    try {
+        std::thread([workers, body = std::move(body)]() mutable {
+            {
+                // Whatever the body holds (the child, a pipe) goes before the count drops.
+                std::function<void()> run = std::move(body);
+                try {
+                    run();
+                } catch (const std::exception&) {
+                    // Nothing here may end the program; the thread just ends.
+                }
+            }
+            {
+                std::lock_guard guard(workers->mutex);
+                --workers->live;
+            }
+            workers->changed.notify_all();
+        }).detach();
+        return true;
+    } catch (const std::system_error& failure) {
+        {
+            std::lock_guard guard(workers->mutex);
+            --workers->live;
+        }
+        workers->changed.notify_all();
+        error = failure.what();
+        return false;
+    }
+}
+
+bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe,
+                  LogStreamType type, const std::shared_ptr<EventLink>& link, std::string& error) {
+    std::shared_ptr<platform::Pipe> owned(std::move(pipe));
+    if (!owned) return true;
+    return launch(
+        workers,
+        [owned, type, link] {
+            detail::LinkSink sink(link);
+            forward_output_lines(*owned, type, sink);
+        },
+        error);
+}
+
+// The exit watcher: the only thread that waits for the child.
+void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_ptr<ServerChild>& child) {
+    const platform::ExitStatus status = child->process->wait();
+    {
+        std::lock_guard guard(child->mutex);
+        child->exited = true;
+    }
+    // A stop waiting for this exit holds the slot's lock: it is told before the lock is
+    // asked for, so the two never wait for each other.
+    child->ended.notify_all();
+
+    std::lock_guard guard(shared->lock);
+    if (shared->child != child) return;  // a stop took it and reports the end itself
+    shared->child.reset();
+    shared->running.store(false);
+    child->link->emit(EVENT_STATUS, to_json(ended_by_itself(status)));
+}
+
+bool wait_for_exit(ServerChild& child, std::chrono::milliseconds limit) {
+    std::unique_lock guard(child.mutex);
+    return child.ended.wait_for(guard, limit, [&] { return child.exited; });
+}
+
+}  // namespace
+
+ServerProcessState::ServerProcessState() : shared_(std::make_shared<SharedState>()) {}
+
+ServerProcessState::~ServerProcessState() {
+    std::lock_guard guard(shared_->lock);
+    for (const auto& weak : shared_->links)
+        if (const auto link = weak.lock()) link->cut();
+    shared_->links.clear();
+}
+
+bool ServerProcessState::is_running() const { return shared_->running.load(); }
+
+StartResult ServerProcessState::start(const StartParams& params, EventSink& events) {
+    SharedState& shared = *shared_;
+    std::lock_guard guard(shared.lock);
+    if (shared.child) return StartResult{false, std::nullopt, std::string(MSG_ALREADY_RUNNING)};
+
+    platform::SpawnSpec spec;
+    spec.program = params.binary_path;
+    spec.args = params.args;
+    spec.cwd = params.cwd ? *params.cwd : resolve_working_dir(params.binary_path, native_path_rules());
+    // The server reads nothing: it gets the null device rather than the program's own
+    // input, which may be a terminal it would then compete for.
+    spec.stdin_mode = platform::StdinMode::Null;
+    spec.own_tree = true;
+    platform::SpawnResult spawned = platform::spawn(spec);
+    if (!spawned.process) return StartResult{false, std::nullopt, spawned.error};
+
+    auto child = std::make_shared<ServerChild>();
+    child->process = std::move(spawned.process);
+    child->pid = child->process->pid();
+    child->link = std::make_shared<EventLink>(events);
+    std::erase_if(shared.links, [](const std::weak_ptr<EventLink>& weak) { return weak.expired(); });
+    shared.links.push_back(child->link);
+
+    shared.running.store(true);
+    std::string error;
+    bool launched = start_reader(shared.workers, child->process->take_stdout(), LogStreamType::Stdout, child->link, error) &&
+                    start_reader(shared.workers, child->process->take_stderr(), LogStreamType::Stderr, child->link, error);
+    if (launched) {
+        shared.child = child;
+        launched = launch(shared.workers, [shared = shared_, child] { watch_exit(shared, child); }, error);
+    }
+    if (!launched) {
+        // Without its threads the server could not be watched or read: it goes again.
+        shared.child.reset();
+        shared.running.store(false);
+        child->process->end_tree(STOP_GRACE);
+        child->process->wait();
+        return StartResult{false, std::nullopt, concat({MSG_THREAD_FAILED, error})};
+    }
+    return StartResult{true, child->pid, std::nullopt};
+}
+
+StopResult ServerProcessState::stop(EventSink& events) {
+    SharedState& shared = *shared_;
+    std::lock_guard guard(shared.lock);
+    const std::shared_ptr<ServerChild> child = shared.child;
+    if (!child) return StopResult{true, std::nullopt, std::string(MSG_NO_PROCESS_RUNNING)};
+
+    child->process->end_tree(STOP_GRACE);
+    if (!wait_for_exit(*child, STOP_CONFIRM_LIMIT))
+        return StopResult{false, std::string(MSG_STOP_FAILED), std::nullopt};
+
+    shared.child.reset();
+    shared.running.store(false);
+    emit_ignoring_failure(events, EVENT_STATUS, to_json(stopped_by_request()));
+    return StopResult{true, std::nullopt, std::string(MSG_PROCESS_TERMINATED)};
+}
+
+StopResult ServerProcessState::shutdown(EventSink& events, std::chrono::milliseconds limit) {
+    StopResult result = stop(events);
+    wait_for_workers(limit);
+    std::lock_guard guard(shared_->lock);
+    for (const auto& weak : shared_->links)
+        if (const auto link = weak.lock()) link->cut();
+    return result;
+}
+
+bool ServerProcessState::wait_for_workers(std::chrono::milliseconds limit) const {
+    Workers& workers = *shared_->workers;
+    std::unique_lock guard(workers.mutex);
+    return workers.changed.wait_for(guard, limit, [&] { return workers.live == 0; });
+}
+
+StartResult start_process(EventSink& events, ServerProcessState& state, const StartParams& params) {
+    return state.start(params, events);
+}
+
+StopResult stop_process(EventSink& events, ServerProcessState& state) { return state.stop(events); }
+
+bool is_running(const ServerProcessState& state) { return state.is_running(); }
+
+}  // namespace orvane::core

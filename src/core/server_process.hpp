@@ -1,0 +1,102 @@
+#pragma once
+// The one shared state of the server commands: at most one server child at a time.
+//
+// Idle: no child held, `running` false. Running: a child held, `running` true.
+// - start: Idle -> Running on a successful start; refused while a child is held.
+// - stop: ends the child's whole process tree (SIGTERM to its group, then SIGKILL after a
+//   grace time; on Windows its job), confirms that it has ended, sends "orvane:status"
+//   {state:"stopped", exitCode:0} and only then answers "Process terminated". A child
+//   that will not end leaves the state Running and the stop answers success false.
+// - a child that ends by itself (crash, exit, killed from outside) is noticed by its exit
+//   watcher, which empties the slot and sends "orvane:status" once: "stopped" with its
+//   exit code, or "error" naming the signal that ended it.
+// Every end of a child is reported exactly once: by the stop that caused it, or else by
+// its watcher.
+//
+// Threads: per child one exit watcher and two output readers run on threads of their own;
+// the exit watcher is the only one that waits for the child. Starts, stops and the
+// watchers take the slot's lock in arrival order (a ticket lock); `running` is read
+// without it.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/event_sink.hpp"
+#include "core/path_rules.hpp"
+#include "core/server_records.hpp"
+
+namespace orvane::core {
+
+// How long a stop waits after SIGTERM before it kills the tree outright, and how long it
+// then waits for the exit to be confirmed.
+inline constexpr std::chrono::milliseconds STOP_GRACE{5000};
+inline constexpr std::chrono::milliseconds STOP_CONFIRM_LIMIT{5000};
+// How long shutdown waits for the readers and the watcher of the stopped server.
+inline constexpr std::chrono::milliseconds SHUTDOWN_WORKER_LIMIT{5000};
+
+// A lock that serves its waiters in the order they arrived.
+class TicketLock {
+public:
+    void lock();
+    void unlock();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::uint64_t next_ = 0;
+    std::uint64_t serving_ = 0;
+};
+
+// The working directory of a server started without "cwd": the parent of the program
+// path under `rules` (a drive, share or root prefix stays with the parent), the empty
+// text for a bare file name, "." when the path has no parent at all ("" or "C:\").
+std::string resolve_working_dir(std::string_view binary_path, const PathRules& rules);
+
+namespace detail {
+struct SharedState;
+}
+
+class ServerProcessState {
+public:
+    ServerProcessState();
+    // Leaves a held server running and its threads alone, but cuts them off from every
+    // EventSink. Call shutdown() first to stop the server.
+    ~ServerProcessState();
+    ServerProcessState(const ServerProcessState&) = delete;
+    ServerProcessState& operator=(const ServerProcessState&) = delete;
+
+    // The running flag, read without the lock.
+    bool is_running() const;
+
+    // Starts the server child unless one is held. Readers and the watcher send their
+    // events to `events`, which must outlive them (see shutdown).
+    StartResult start(const StartParams& params, EventSink& events);
+
+    // Stops the held server, if any (see the top of this file).
+    StopResult stop(EventSink& events);
+
+    // For the end of the program: stops a held server exactly as stop() does, then waits
+    // up to `limit` for every reader and watcher thread to end, and finally cuts off any
+    // that is still alive from its EventSink, so the sink may be destroyed afterwards.
+    StopResult shutdown(EventSink& events, std::chrono::milliseconds limit = SHUTDOWN_WORKER_LIMIT);
+
+    // Waits until every reader and watcher thread started by this state has ended;
+    // false when some are still alive after `limit`.
+    bool wait_for_workers(std::chrono::milliseconds limit) const;
+
+private:
+    std::shared_ptr<detail::SharedState> shared_;
+};
+
+// The commands' bodies, once their arguments are decoded.
+StartResult start_process(EventSink& events, ServerProcessState& state, const StartParams& params);
+StopResult stop_process(EventSink& events, ServerProcessState& state);
+bool is_running(const ServerProcessState& state);
+
+}  // namespace orvane::core

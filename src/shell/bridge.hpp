@@ -1,0 +1,49 @@
+#pragma once
+// The one object the page reaches over the web channel, published as "host": the page
+// calls invoke(id, name, payloadJson) and gets exactly one reply(id, ok, text); core
+// events arrive as events(batchJson).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+
+namespace orvane::core {
+class Dispatcher;
+}
+
+namespace orvane::shell {
+
+class HostOperations;
+
+class HostBridge : public QObject {
+    Q_OBJECT
+public:
+    HostBridge(const core::Dispatcher& dispatcher, HostOperations& operations,
+               QObject* parent = nullptr);
+    ~HostBridge() override;
+
+    // Calls are served only while the page shown is the program's own (`page` is the
+    // QWebEnginePage the channel belongs to).
+    void set_page(QObject* page) { page_ = page; }
+
+    // Waits up to `msecs` for the command tasks under way; true when none is left.
+    bool wait_for_tasks(int msecs);
+
+public Q_SLOTS:
+    void invoke(double id, const QString& name, const QString& payloadJson);
+
+Q_SIGNALS:
+    void reply(double id, bool ok, const QString& text);
+    void events(const QString& batchJson);
+
+private:
+    bool page_is_own() const;
+
+    const core::Dispatcher& dispatcher_;
+    HostOperations& operations_;
+    QPointer<QObject> page_;
+    QThreadPool pool_;
+};
+
+}  // namespace orvane::shell

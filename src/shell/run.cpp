@@ -1,0 +1,127 @@
+#include "shell/run.hpp"
+
+#include <QApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "core/dispatcher.hpp"
+#include "core/server_process.hpp"
+#include "shell/app_context.hpp"
+#include "shell/bridge.hpp"
+#include "shell/context_thread.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/event_batcher.hpp"
+#include "shell/host_operations.hpp"
+#include "shell/main_window.hpp"
+#include "shell/opener.hpp"
+#include "shell/scheme_handler.hpp"
+#include "shell/secrets.hpp"
+#include "shell/tray.hpp"
+
+namespace orvane::shell {
+
+namespace {
+
+// The command tasks still under way at the end are given this long before the program
+// ends regardless.
+constexpr int kTaskDrainMs = 10000;
+
+[[noreturn]] void fail_start(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::exit(EXIT_CODE_CONTEXT_PANIC);
+}
+
+void apply_identity(const Identity& identity) {
+    QCoreApplication::setApplicationName(identity.product_name);
+    QCoreApplication::setApplicationVersion(identity.version);
+    QCoreApplication::setOrganizationName(identity.organisation);
+    QCoreApplication::setOrganizationDomain(identity.identifier);
+    QGuiApplication::setApplicationDisplayName(identity.product_name);
+    QGuiApplication::setDesktopFileName(identity.identifier);
+}
+
+}  // namespace
+
+int run() {
+    // The application builder: the page's scheme must be known before the application.
+    register_page_scheme();
+    static int argc = 1;
+    static char program_name[] = "orvane";
+    static char* argv[] = {program_name, nullptr};
+    QApplication app(argc, argv);
+
+    // Shared state first, then the facilities, the tray step and the dispatcher.
+    EventBatcher events;
+    core::ServerProcessState state;
+
+    Dialogs dialogs;
+    Opener opener;
+    SecretStore secrets(QStringLiteral("com.tessaly.orvane"));
+    HostOperations operations(events.queue(), dialogs, opener, secrets);
+
+    auto setup_step = [](const AppContext& context, QString& error) {
+        const QImage& image = context.tray_icon.isNull() ? context.window_icon : context.tray_icon;
+        return Tray::setup_tray(context.identity.product_name, image, error);
+    };
+
+    const core::Dispatcher dispatcher(events, state);
+    HostBridge bridge(dispatcher, operations);
+    QObject::connect(&events, &EventBatcher::batchReady, &bridge, &HostBridge::events);
+
+    // The application context, built on a thread of its own.
+    ContextThreadResult built = build_context_on_thread(PageAssets::embedded());
+    if (built.status == ContextThreadResult::Status::ThreadFailed) {
+        fail_start(QString::fromLatin1(MSG_CONTEXT_THREAD_FAILED));
+    }
+    if (built.status == ContextThreadResult::Status::Panicked) {
+        std::fputs(MSG_CONTEXT_PANICKED, stderr);
+        std::fflush(stderr);
+        std::exit(EXIT_CODE_CONTEXT_PANIC);
+    }
+    const AppContext context = std::move(*built.context);
+    apply_identity(context.identity);
+
+    // The window, then the tray step.
+    std::unique_ptr<QWebEngineProfile> profile = create_page_profile(context);
+    QString error;
+    std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, error);
+    if (!window) fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + error);
+    dialogs.set_parent_window(window.get());
+
+    std::unique_ptr<Tray> tray = setup_step(context, error);
+    if (!tray) {
+        fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + QString::fromLatin1(MSG_SETUP_HOOK_ERROR) + error);
+    }
+
+    int exit_code = 0;
+    try {
+        exit_code = app.exec();
+    } catch (const std::exception& failure) {
+        fail_start(QString::fromLatin1(MSG_RUN_FAILED) + QString::fromUtf8(failure.what()));
+    }
+
+    // The end: no server outlives the program. Calls under way finish first, so that a
+    // start still in flight cannot leave a server behind.
+    const bool drained = bridge.wait_for_tasks(kTaskDrainMs);
+    state.shutdown(events);
+    tray.reset();
+    window.reset();
+    profile.reset();
+    if (!drained) {
+        // A command still holds a worker (a long disk walk): end without waiting for it.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exit_code);
+    }
+    return exit_code;
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,119 @@
+// Matching command names and the refusal texts of calls whose arguments cannot be taken.
+
+#include <gtest/gtest.h>
+
+#include "core/args.hpp"
+#include "core/dispatcher.hpp"
+#include "core/messages.hpp"
+#include "core/server_process.hpp"
+#include "recording_sink.hpp"
+
+namespace orvane::core {
+namespace {
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    test::RecordingSink sink;
+    ServerProcessState state;
+    Dispatcher dispatcher{sink, state};
+};
+
+TEST_F(DispatcherTest, MatchesNamesExactlyAndRefusesOthers) {
+    for (const char* name : {"start_process", "stop_process", "is_running"})
+        EXPECT_TRUE(dispatcher.match(name).has_value()) << name;
+    for (const char* name : {"Is_running", "is_running ", " is_running", "isRunning", "get_systeminfo", "",
+                             "is_running\n", "IS_RUNNING", "stop", "start_process_"}) {
+        EXPECT_FALSE(dispatcher.match(name).has_value()) << name;
+        const CallOutcome outcome = dispatcher.call(name, "{}");
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.text, "Command " + std::string(name) + " not found");
+    }
+    EXPECT_FALSE(dispatcher.match(std::string_view("is_running\0", 11)).has_value());
+    EXPECT_EQ(command_not_found("x"), "Command x not found");
+    EXPECT_EQ(msg_not_allowed("scan_assets"), "Command scan_assets not allowed by ACL");
+}
+
+TEST_F(DispatcherTest, CommandsWithoutKeysIgnoreThePayload) {
+    for (const char* payload : {"{}", "", "not json", "[1,2]", "null", R"({"params":5,"app":1,"state":{"running":true}})"}) {
+        const CallOutcome running = dispatcher.call("is_running", payload);
+        EXPECT_TRUE(running.ok) << payload;
+        EXPECT_EQ(running.text, "false") << payload;
+        const CallOutcome stop = dispatcher.call("stop_process", payload);
+        EXPECT_TRUE(stop.ok) << payload;
+        EXPECT_EQ(stop.text, R"({"success":true,"error":null,"message":"No process was running"})") << payload;
+    }
+    EXPECT_TRUE(sink.events().empty());  // a stop with nothing held sends no event
+}
+
+TEST_F(DispatcherTest, RefusesStartArgumentsWithTheFullText) {
+    const std::string head = "invalid args `params` for command `start_process`: ";
+    const std::string missing = head + "command start_process missing required key params";
+    struct Case {
+        const char* payload;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"{}", missing},
+        {"", missing},
+        {"{not json", missing},
+        {"[]", missing},
+        {R"("params")", missing},
+        {R"({"Params":{"binaryPath":"x","args":[]}})", missing},
+        {R"({"params":null})", head + "invalid type: null, expected struct StartParams"},
+        {R"({"params":"x"})", head + "invalid type: string \"x\", expected struct StartParams"},
+        {R"({"params":{"args":[]}})", head + "missing field `binaryPath`"},
+        {R"({"params":{"binaryPath":"x"}})", head + "missing field `args`"},
+        {R"({"params":["x",[]]})", head + "invalid length 2, expected struct StartParams with 3 elements"},
+        {R"({"params":["x",[],null,null]})", head + "invalid length 4, expected fewer elements in array"},
+        {R"({"params":{"binaryPath":5,"args":[]}})", head + "invalid type: integer `5`, expected a string"},
+    };
+    for (const auto& c : cases) {
+        const CallOutcome outcome = dispatcher.call("start_process", c.payload);
+        EXPECT_FALSE(outcome.ok) << c.payload;
+        EXPECT_EQ(outcome.text, c.text) << c.payload;
+    }
+    EXPECT_FALSE(state.is_running());
+    EXPECT_TRUE(sink.events().empty());
+}
+
+#if defined(__linux__)  // the system's own wording
+TEST_F(DispatcherTest, AStartThatTheSystemRefusesAnswersItsText) {
+    const CallOutcome outcome = dispatcher.call(
+        "start_process", R"({"params":{"binaryPath":"/no/such/llama-server","args":[]},"state":"x"})");
+    ASSERT_TRUE(outcome.ok) << outcome.text;
+    EXPECT_EQ(outcome.text, R"j({"success":false,"pid":null,"error":"No such file or directory (os error 2)"})j");
+    EXPECT_EQ(dispatcher.call("is_running", "{}").text, "false");
+}
+#endif
+
+TEST(ArgumentTaking, TakesTextsAndListsWithReaderDetails) {
+    const Json payload = Json::parse(R"({"binaryPath":"/x","n":null,"i":5,"u":18446744073709551615,
+        "f":2.0,"m":{},"dirs":["a","b"],"bad":["a",null],"s":"q"})");
+    EXPECT_EQ(take_string(payload, "binaryPath", "extract_help").value, std::optional<std::string>("/x"));
+    const std::string head = "invalid args `binaryPath` for command `extract_help`: ";
+    const auto refusal = [&](const char* key) {
+        return take_string(payload, key, "extract_help").refusal;
+    };
+    EXPECT_EQ(refusal("n"), "invalid args `n` for command `extract_help`: invalid type: null, expected a string");
+    EXPECT_EQ(refusal("i"), "invalid args `i` for command `extract_help`: invalid type: integer `5`, expected a string");
+    EXPECT_EQ(refusal("u"), "invalid args `u` for command `extract_help`: invalid type: integer `18446744073709551615`, expected a string");
+    EXPECT_EQ(refusal("f"), "invalid args `f` for command `extract_help`: invalid type: floating point `2.0`, expected a string");
+    EXPECT_EQ(refusal("m"), "invalid args `m` for command `extract_help`: invalid type: map, expected a string");
+    EXPECT_EQ(refusal("binaryPat"), "invalid args `binaryPat` for command `extract_help`: command extract_help missing required key binaryPat");
+
+    EXPECT_EQ(take_string_list(payload, "dirs", "scan_assets").value, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(take_string_list(Json::parse(R"({"dirs":[]})"), "dirs", "scan_assets").value, std::vector<std::string>{});
+    EXPECT_EQ(take_string_list(payload, "m", "scan_assets").refusal,
+              "invalid args `m` for command `scan_assets`: invalid type: map, expected a sequence");
+    EXPECT_EQ(take_string_list(payload, "s", "scan_assets").refusal,
+              "invalid args `s` for command `scan_assets`: invalid type: string \"q\", expected a sequence");
+    EXPECT_EQ(take_string_list(payload, "bad", "scan_assets").refusal,
+              "invalid args `bad` for command `scan_assets`: invalid type: null, expected a string");
+    EXPECT_EQ(take_string_list(Json(), "customSearchDirs", "scan_assets").refusal,
+              "invalid args `customSearchDirs` for command `scan_assets`: command scan_assets missing required key customSearchDirs");
+    EXPECT_EQ(msg_bytes_payload("extract_help", "binaryPath"),
+              "command extract_help expected a value for key binaryPath but the IPC call used a bytes payload");
+}
+
+}  // namespace
+}  // namespace orvane::core

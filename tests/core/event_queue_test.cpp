@@ -1,0 +1,103 @@
+#include "core/event_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using orvane::core::EventQueue;
+using orvane::core::Json;
+
+Json log_line(int i) { return Json{{"type", "stdout"}, {"text", std::to_string(i) + "\n"}}; }
+
+TEST(EventQueue, DropsEventsWithoutListenersAndStopsAfterUnlisten) {
+    EventQueue queue;
+    EXPECT_FALSE(queue.push("orvane:log", log_line(1)));
+    EXPECT_EQ(queue.take_batch(100, 1 << 20).count, 0u);
+
+    const auto id = queue.listen("orvane:log");
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(queue.push("orvane:log", log_line(2)));
+    EXPECT_FALSE(queue.push("orvane:status", Json{{"state", "stopped"}}));  // nobody listens
+    auto batch = queue.take_batch(100, 1 << 20);
+    EXPECT_EQ(batch.json, R"([["orvane:log",{"type":"stdout","text":"2\n"}]])");
+
+    queue.unlisten("orvane:log", id + 99);  // unknown id: still listening
+    EXPECT_TRUE(queue.has_listener("orvane:log"));
+    queue.unlisten("orvane:log", id);
+    EXPECT_FALSE(queue.has_listener("orvane:log"));
+    EXPECT_FALSE(queue.push("orvane:log", log_line(3)));
+}
+
+TEST(EventQueue, OneFlushPerTurnAndBatchesKeepOrder) {
+    EventQueue queue;
+    queue.listen("orvane:log");
+    queue.listen("orvane:status");
+    EXPECT_TRUE(queue.push("orvane:log", log_line(0)));  // first event schedules the flush
+    for (int i = 1; i < 10; ++i) EXPECT_FALSE(queue.push("orvane:log", log_line(i)));
+    EXPECT_FALSE(queue.push("orvane:status", Json{{"state", "stopped"}, {"exitCode", 0}}));
+
+    auto first = queue.take_batch(4, 1 << 20);
+    EXPECT_EQ(first.count, 4u);
+    EXPECT_TRUE(first.more);
+    EXPECT_FALSE(queue.push("orvane:log", log_line(10)));  // flush still pending
+
+    std::vector<Json> all = Json::parse(first.json).get<std::vector<Json>>();
+    for (;;) {
+        auto next = queue.take_batch(4, 1 << 20);
+        for (auto& e : Json::parse(next.json)) all.push_back(e);
+        if (!next.more) break;
+    }
+    ASSERT_EQ(all.size(), 12u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(all[i][1]["text"], std::to_string(i) + "\n");
+    EXPECT_EQ(all[10][0], "orvane:status");
+    EXPECT_EQ(all[11][1]["text"], "10\n");
+    // Drained: the next event schedules a new flush.
+    EXPECT_TRUE(queue.push("orvane:log", log_line(11)));
+}
+
+TEST(EventQueue, ByteCapSplitsBatchesButTakesAtLeastOne) {
+    EventQueue queue;
+    queue.listen("orvane:log");
+    const std::string big(1000, 'x');
+    queue.push("orvane:log", Json{{"type", "stdout"}, {"text", big}});
+    queue.push("orvane:log", Json{{"type", "stdout"}, {"text", big}});
+    auto batch = queue.take_batch(100, 100);
+    EXPECT_EQ(batch.count, 1u);
+    EXPECT_TRUE(batch.more);
+    EXPECT_EQ(queue.take_batch(100, 100).count, 1u);
+}
+
+TEST(EventQueue, InvalidUtf8IsReplacedNotThrown) {
+    EventQueue queue;
+    queue.listen("orvane:log");
+    queue.push("orvane:log", Json{{"type", "stdout"}, {"text", std::string("a\xff" "b\n")}});
+    auto batch = queue.take_batch(10, 1 << 20);
+    EXPECT_EQ(Json::parse(batch.json)[0][1]["text"], "a\xEF\xBF\xBD" "b\n");
+}
+
+TEST(EventQueue, SendersOnManyThreadsLoseNothing) {
+    EventQueue queue;
+    queue.listen("orvane:log");
+    constexpr int kThreads = 4;
+    constexpr int kEach = 5000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&queue, t] {
+            for (int i = 0; i < kEach; ++i)
+                queue.push("orvane:log", Json{{"type", "stdout"}, {"text", std::to_string(t)}});
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::size_t total = 0;
+    for (;;) {
+        auto batch = queue.take_batch(5000, 1 << 20);
+        total += batch.count;
+        if (!batch.more) break;
+    }
+    EXPECT_EQ(total, static_cast<std::size_t>(kThreads * kEach));
+}
+
+}  // namespace

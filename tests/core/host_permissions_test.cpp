@@ -1,0 +1,68 @@
+#include "core/host_permissions.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace orvane::core;
+
+TEST(HostPermissions, AllowsExactlyTheListedOperations) {
+    for (std::string_view name : ALLOWED_HOST_OPERATIONS) {
+        EXPECT_TRUE(is_host_operation(name)) << name;
+        EXPECT_TRUE(is_host_operation_allowed(name)) << name;
+    }
+    const char* refused[] = {
+        "plugin:window|close",       "plugin:window|set_size",    "plugin:process|exit",
+        "plugin:process|restart",    "plugin:event|emit",         "plugin:Dialog|open",
+        "plugin:dialog|open ",       "plugin:dialog|",            "plugin:",
+        "plugin:shell|open",         "plugin:orvane|secret_list", "plugin:tray|new",
+    };
+    for (const char* name : refused) {
+        EXPECT_TRUE(is_host_operation(name)) << name;
+        EXPECT_FALSE(is_host_operation_allowed(name)) << name;
+    }
+}
+
+TEST(HostPermissions, CommandsAreNotHostOperations) {
+    for (const char* name : {"is_running", "scan_assets", "", "plugin", "Plugin:event|listen"}) {
+        EXPECT_FALSE(is_host_operation(name)) << name;
+    }
+}
+
+TEST(HostPermissions, RefusalText) {
+    EXPECT_EQ(host_operation_not_allowed("plugin:window|close"),
+              "Command plugin:window|close not allowed by ACL");
+}
+
+TEST(OpenerRule, HandsOnOnlyWebMailAndPhoneAddresses) {
+    struct Case {
+        const char* url;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"https://x.y", true},
+        {"https://github.com/ggml-org/llama.cpp", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://ab", true},
+        {"mailto:someone@example.org", true},
+        {"tel:+123", false},       // "+" is not a letter, digit or underscore
+        {"tel:0123", true},
+        {"https://_a", true},
+        {"https://", false},
+        {"https://x", false},       // a word character but nothing after it
+        {"https://x\n", false},     // a line break is not a further character
+        {"https:///etc", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,hi", false},
+        {"HTTPS://x.y", false},
+        {" https://x.y", false},
+        {"orvane://app/index.html", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_openable_address(c.url), c.ok) << "url: " << c.url;
+    }
+}
+
+}  // namespace

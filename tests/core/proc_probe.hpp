@@ -1,0 +1,84 @@
+#pragma once
+// Looks at this test process and its children through /proc (Linux).
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace orvane::test {
+
+inline int count_entries(const char* folder) {
+    int count = 0;
+    if (DIR* dir = opendir(folder)) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+inline int open_descriptors() { return count_entries("/proc/self/fd") - 1; }  // less the one reading
+inline int threads() { return count_entries("/proc/self/task"); }
+
+// The state letter of a process and its parent, or false when it is gone.
+inline bool process_state(long pid, char& state, long& parent) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text)) return false;
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream rest(text.substr(close + 1));
+    rest >> state >> parent;
+    return true;
+}
+
+// Gone, or a zombie nobody has reaped yet: either way no longer running.
+inline bool process_ended(long pid) {
+    char state = 0;
+    long parent = 0;
+    return !process_state(pid, state, parent) || state == 'Z' || state == 'X';
+}
+
+inline bool wait_ended(long pid, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!process_ended(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The number of processes (zombies too) whose parent is this test process.
+inline int children() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc")) {
+        while (dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (*end != '\0' || pid <= 0) continue;
+            char state = 0;
+            long parent = 0;
+            if (process_state(pid, state, parent) && parent == getpid()) ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace orvane::test

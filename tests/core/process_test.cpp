@@ -1,0 +1,85 @@
+// The platform's process calls: running a short program to its end, with a time bound.
+
+// These run real children and look at them through /proc: Linux only.
+#if defined(__linux__)
+
+#include <gtest/gtest.h>
+
+#include "platform/process.hpp"
+#include "proc_probe.hpp"
+
+namespace orvane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+RunOutput run_shell(const std::string& script, std::chrono::milliseconds limit = 20s) {
+    SpawnSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", script};
+    spec.stdin_mode = StdinMode::Null;
+    return run_to_end(spec, limit);
+}
+
+TEST(RunToEnd, ReadsBothStreamsAndTheExitCode) {
+    // More than a pipe holds on both streams: neither may block the other.
+    const RunOutput output = run_shell("head -c 300000 /dev/zero | tr '\\0' o; head -c 300000 /dev/zero | tr '\\0' e >&2; exit 7");
+    ASSERT_TRUE(output.started) << output.error;
+    EXPECT_FALSE(output.timed_out);
+    EXPECT_EQ(output.out, std::string(300000, 'o'));
+    EXPECT_EQ(output.err, std::string(300000, 'e'));
+    EXPECT_TRUE(output.status.exited);
+    EXPECT_EQ(output.status.code, 7);
+    EXPECT_EQ(output.status.describe(), "exit code 7");
+}
+
+TEST(RunToEnd, EndsARunPastItsLimitWithWhatItStarted) {
+    // The grandchild keeps the pipes open; ending the tree must not leave us waiting.
+    const auto begin = std::chrono::steady_clock::now();
+    const RunOutput output = run_shell("echo started; sleep 100 & sleep 100", 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);
+    EXPECT_TRUE(output.timed_out);
+    EXPECT_EQ(output.out, "started\n");
+    EXPECT_FALSE(output.status.exited);
+    EXPECT_EQ(output.status.describe(), "terminated by signal 15 (Terminated)");
+}
+
+TEST(RunToEnd, ReportsWhyAProgramCouldNotStart) {
+    SpawnSpec spec;
+    spec.program = "/no/such/program";
+    RunOutput output = run_to_end(spec, 5s);
+    EXPECT_FALSE(output.started);
+    EXPECT_EQ(output.error, "No such file or directory (os error 2)");
+    spec.program = "sh";  // a bare name is looked up on PATH
+    spec.args = {"-c", "pwd"};
+    spec.cwd = "/";
+    output = run_to_end(spec, 5s);
+    ASSERT_TRUE(output.started) << output.error;
+    EXPECT_EQ(output.out, "/\n");
+}
+
+TEST(RunToEnd, LeavesNoDescriptorOrChildBehind) {
+    const int descriptors = orvane::test::open_descriptors();
+    for (int i = 0; i < 50; ++i) run_shell("echo x");
+    EXPECT_EQ(orvane::test::open_descriptors(), descriptors);
+    EXPECT_EQ(orvane::test::children(), 0);
+}
+
+TEST(ExitStatusText, DescribesExitsAndSignals) {
+    ExitStatus status;
+    status.exited = true;
+    status.code = 134;
+    EXPECT_EQ(status.describe(), "exit code 134");
+    status = ExitStatus{};
+    status.signal = 9;
+    EXPECT_EQ(status.describe(), "terminated by signal 9 (Killed)");
+    status.signal = 6;
+    EXPECT_EQ(status.describe(), "terminated by signal 6 (Aborted)");
+    status.signal = 40;
+    EXPECT_EQ(status.describe(), "terminated by signal 40");
+}
+
+}  // namespace
+}  // namespace orvane::platform
+
+#endif  // __linux__

@@ -1,0 +1,463 @@
+// Drives the real program for the end-to-end tests: starts it with a fresh or a kept
+// home folder, connects over the DevTools protocol, calls the host bridge from inside
+// the page, drives native windows with xdotool, and ends the program.
+// Run through tests/e2e/run.sh, which provides the display, D-Bus, keyring and tray.
+import { spawn, execFile } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = process.env.E2E_ROOT ?? path.resolve(here, '../..');
+const requireFromPage = createRequire(path.join(root, 'page', 'package.json'));
+const { chromium } = requireFromPage('playwright-core');
+
+function need(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the tests through tests/e2e/run.sh`);
+  return value;
+}
+
+export const env = {
+  get tmp() { return need('E2E_TMP'); },
+  get program() { return need('E2E_PROGRAM'); },
+  get standin() { return need('E2E_STANDIN'); },
+  get artifacts() { return process.env.E2E_ARTIFACTS ?? path.join(here, 'artifacts'); },
+};
+
+let homeCounter = 0;
+/** A new, empty home folder under the run's temporary folder. */
+export function freshHome(label = 'home') {
+  const dir = path.join(env.tmp, 'homes', `${label}-${process.pid}-${++homeCounter}`);
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export function run(cmd, args, { timeout = 30000, allowFail = false } = {}) {
+  return new Promise((resolve, reject) => {
+    execFile(cmd, args, { timeout }, (err, stdout, stderr) => {
+      if (err && !allowFail) {
+        reject(new Error(`${cmd} ${args.join(' ')} failed: ${err.message} ${stderr}`));
+      } else {
+        resolve({ code: err ? (err.code ?? 1) : 0, stdout: String(stdout), stderr: String(stderr) });
+      }
+    });
+  });
+}
+
+export const xdotool = (...args) => run('xdotool', args.map(String));
+
+/** Visible top-level windows whose title matches `name` (a regular expression). */
+export async function visibleWindows(name, pid) {
+  // Without --all, xdotool matches windows meeting ANY of the criteria.
+  const args = ['search', '--all', '--onlyvisible'];
+  if (pid) args.push('--pid', String(pid));
+  args.push('--name', name);
+  const { stdout } = await run('xdotool', args, { allowFail: true });
+  return stdout.split('\n').filter(Boolean).map(Number);
+}
+
+export async function geometry(win) {
+  const { stdout } = await xdotool('getwindowgeometry', '--shell', win);
+  const get = (k) => Number(stdout.match(new RegExp(`^${k}=(\\d+)`, 'm'))?.[1]);
+  return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
+}
+
+// trayer runs with --edge top --align right --width 120 --height 32 on a 1600 px screen.
+export const TRAY_STRIP = { x: 1480, y: 0, width: 120, height: 32 };
+function inTrayStrip(g) {
+  return g.x >= TRAY_STRIP.x && g.y >= TRAY_STRIP.y && g.y + g.height <= TRAY_STRIP.y + TRAY_STRIP.height + 2;
+}
+
+/** Polls `probe` until it gives a truthy value; throws `what` after `timeout` ms. */
+export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (err) {
+      last = err;
+    }
+    if (Date.now() > end) {
+      throw new Error(`timed out after ${timeout} ms waiting for ${what}` +
+        (last instanceof Error ? `: ${last.message}` : ''));
+    }
+    await sleep(interval);
+  }
+}
+
+/** A whole-screen picture (native dialogs and the tray included) in tests/e2e/artifacts/. */
+export async function screenshot(name) {
+  fs.mkdirSync(env.artifacts, { recursive: true });
+  const file = path.join(env.artifacts, `${name}.png`);
+  await run('import', ['-window', 'root', file], { allowFail: true });
+  return file;
+}
+
+function recordPid(pid) {
+  fs.appendFileSync(path.join(env.tmp, 'pids'), `${pid}\n`);
+}
+
+/** Lists a process's descendants (by /proc), so tests can check nothing is left behind. */
+export function descendants(pid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch { /* gone meanwhile */ }
+  }
+  const out = [];
+  const walk = (p) => { for (const c of children.get(p) ?? []) { out.push(c); walk(c); } };
+  walk(pid);
+  return out;
+}
+
+/** The process's state letter (R, S, Z...), or null when there is no such process. */
+export function procState(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0];
+  } catch {
+    return null;
+  }
+}
+
+export function alive(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+/** The command line of a process, as a list; null when it is gone. */
+export function cmdline(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
+  } catch {
+    return null;
+  }
+}
+
+/** Processes whose command line holds `marker`: to find a stand-in server wherever it ended up. */
+export function processesWith(marker) {
+  const out = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const args = cmdline(entry);
+    if (args && args.some((a) => a.includes(marker)) && alive(entry)) out.push(Number(entry));
+  }
+  return out;
+}
+
+// ---- inside the page ----
+// The page's own bridge keeps its channel to itself, so the tests open a second
+// QWebChannel on the same transport. The transport has a single `onmessage`; both
+// channels must hear every message, whichever of them is made first.
+function installInPage() {
+  if (window.__e2e) return window.__e2e.ready;
+  const transport = window.qt && window.qt.webChannelTransport;
+  if (!transport || typeof window.QWebChannel !== 'function') {
+    return Promise.reject(new Error('no qt.webChannelTransport / QWebChannel in the page'));
+  }
+  const handlers = [];
+  const existing = transport.onmessage;
+  if (typeof existing === 'function') handlers.push(existing);
+  const dispatch = (message) => { for (const h of handlers.slice()) h(message); };
+  let chained = true;
+  try {
+    Object.defineProperty(transport, 'onmessage', {
+      configurable: true,
+      get() { return dispatch; },
+      set(fn) { if (typeof fn === 'function' && !handlers.includes(fn)) handlers.push(fn); },
+    });
+  } catch {
+    chained = false;
+  }
+  const state = {
+    nextId: 900000001, // far from the page's own ids
+    pending: new Map(),
+    log: [], // every event and every reply of ours, in arrival order
+    batches: 0,
+    chained,
+  };
+  window.__e2e = state;
+  state.ready = new Promise((resolve) => {
+    const channel = new window.QWebChannel(transport, (ch) => {
+      const host = ch.objects.host;
+      state.host = host;
+      host.reply.connect((id, ok, text) => {
+        const done = state.pending.get(id);
+        if (!done) return;
+        state.pending.delete(id);
+        state.log.push({ kind: 'reply', id, ok, text });
+        done({ ok, text });
+      });
+      host.events.connect((batchJson) => {
+        state.batches++;
+        for (const [name, payload] of JSON.parse(batchJson)) {
+          state.log.push({ kind: 'event', name, payload });
+        }
+      });
+      resolve({ chained });
+    });
+    if (!chained) {
+      // The property could not be wrapped: chain by hand (the page's channel, if any, first).
+      const mine = transport.onmessage;
+      transport.onmessage = (m) => { for (const h of handlers) h(m); mine(m); };
+    }
+    void channel;
+  });
+  return state.ready;
+}
+
+function invokeInPage({ name, payload }) {
+  const state = window.__e2e;
+  return new Promise((resolve) => {
+    const id = state.nextId++;
+    state.pending.set(id, resolve);
+    state.log.push({ kind: 'call', id, name });
+    state.host.invoke(id, name, JSON.stringify(payload));
+  }).then((r) => ({ ok: r.ok, text: r.text }));
+}
+
+export class BridgeError extends Error {}
+
+export class App {
+  constructor({ home, port, child, logFile }) {
+    this.home = home;
+    this.port = port;
+    this.child = child;
+    this.pid = child.pid;
+    this.logFile = logFile;
+    this.exit = new Promise((resolve) => {
+      child.on('exit', (code, signal) => resolve({ code, signal }));
+    });
+    this.exited = null;
+    this.exit.then((e) => { this.exited = e; });
+  }
+
+  log() {
+    try { return fs.readFileSync(this.logFile, 'utf8'); } catch { return ''; }
+  }
+
+  async connect() {
+    const url = `http://127.0.0.1:${this.port}`;
+    await waitFor('the DevTools endpoint', async () => {
+      if (this.exited) throw new Error(`the program ended (${JSON.stringify(this.exited)}): ${this.log()}`);
+      const res = await fetch(`${url}/json/version`);
+      return res.ok;
+    }, { timeout: 60000, interval: 200 });
+    this.browser = await chromium.connectOverCDP(url, { noDefaults: true });
+    this.page = await waitFor('the page at orvane://app/', () => {
+      for (const context of this.browser.contexts()) {
+        for (const page of context.pages()) {
+          if (page.url().startsWith('orvane://app/')) return page;
+        }
+      }
+      return null;
+    }, { timeout: 60000, interval: 200 });
+    await this.page.waitForFunction(() => document.readyState === 'complete', null, { timeout: 60000 });
+    this.window = await this.mainWindow();
+  }
+
+  /** The X window of "main": the largest visible window of this process titled Orvane. */
+  async mainWindow() {
+    return waitFor('the main window', async () => {
+      const wins = await visibleWindows('^Orvane$', this.pid);
+      let best = null;
+      let bestArea = 0;
+      for (const w of wins) {
+        const g = await geometry(w);
+        if (g.width * g.height > bestArea) { best = w; bestArea = g.width * g.height; }
+      }
+      return best;
+    }, { timeout: 30000 });
+  }
+
+  /**
+   * A visible window of this process titled `name` other than the main window and the
+   * tray icon (which sits in the notification area along the top edge).
+   */
+  async dialog(name = '.', { timeout = 20000 } = {}) {
+    return waitFor(`a window titled /${name}/`, async () => {
+      for (const w of await visibleWindows(name, this.pid)) {
+        if (w === this.window) continue;
+        const g = await geometry(w);
+        if (inTrayStrip(g)) continue;
+        return w;
+      }
+      return null;
+    }, { timeout });
+  }
+
+  /** The tray icon: this process's window inside trayer's strip (top right, 32 px high). */
+  async trayIcon({ timeout = 20000 } = {}) {
+    return waitFor('the tray icon', async () => {
+      for (const w of await visibleWindows('', this.pid)) {
+        const g = await geometry(w);
+        if (inTrayStrip(g) && g.width <= 64) return { window: w, ...g };
+      }
+      return null;
+    }, { timeout });
+  }
+
+  async bridge() {
+    if (!this.bridgeReady) {
+      this.bridgeReady = this.page.evaluate(installInPage);
+    }
+    return this.bridgeReady;
+  }
+
+  /** Calls the host over the wire: { ok, text } exactly as the reply carried them. */
+  async call(name, payload = {}, { timeout = 30000 } = {}) {
+    await this.bridge();
+    let timer;
+    const timedOut = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no reply to ${name} within ${timeout} ms`)), timeout);
+    });
+    try {
+      return await Promise.race([this.page.evaluate(invokeInPage, { name, payload }), timedOut]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  /** Calls the host and gives the parsed answer; a refusal throws a BridgeError with its text. */
+  async invoke(name, payload = {}, options) {
+    const r = await this.call(name, payload, options);
+    if (!r.ok) throw new BridgeError(r.text);
+    return JSON.parse(r.text);
+  }
+
+  async listen(event) {
+    return this.invoke('plugin:event|listen', { event });
+  }
+
+  /** What the tests' channel heard, in order: events, calls and replies. */
+  async heard() {
+    return this.page.evaluate(() => window.__e2e.log.slice());
+  }
+
+  async events(name) {
+    const log = await this.heard();
+    return log.filter((e) => e.kind === 'event' && (!name || e.name === name));
+  }
+
+  async waitForEvent(what, predicate, { timeout = 30000 } = {}) {
+    return waitFor(what, async () => {
+      const evs = await this.events();
+      return evs.find(predicate) ?? null;
+    }, { timeout, interval: 100 });
+  }
+
+  async screenshot(name) {
+    return screenshot(name);
+  }
+
+  /** Closes the window as a window manager's close button does, and waits for the exit. */
+  async close({ timeout = 60000 } = {}) {
+    await run('python3', [path.join(here, 'xclose.py'), String(this.window)]);
+    return this.waitExit({ timeout });
+  }
+
+  async waitExit({ timeout = 60000 } = {}) {
+    const res = await Promise.race([this.exit, sleep(timeout).then(() => null)]);
+    if (!res) throw new Error(`the program did not end within ${timeout} ms`);
+    await this.disconnect();
+    return res;
+  }
+
+  async disconnect() {
+    if (this.browser) {
+      const b = this.browser;
+      this.browser = null;
+      await Promise.race([b.close().catch(() => {}), sleep(5000)]);
+    }
+  }
+
+  /** Ends the program and everything it started, whatever state it is in. */
+  async kill() {
+    await this.disconnect();
+    if (!this.exited) {
+      try { process.kill(-this.pid, 'SIGKILL'); } catch { /* gone */ }
+      await Promise.race([this.exit, sleep(10000)]);
+    }
+  }
+}
+
+/**
+ * Starts the program. `home` keeps the profile (local storage) and settings between runs;
+ * without it every start gets a new, empty home. Links handed to the system opener are
+ * written, one a line, to `${home}/opened.txt`.
+ */
+export async function launch({ home = freshHome(), extraEnv = {}, name = 'app' } = {}) {
+  const port = await freePort();
+  const fakeBin = path.join(home, 'fake-bin');
+  fs.mkdirSync(fakeBin, { recursive: true });
+  const opened = path.join(home, 'opened.txt');
+  const opener = `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`;
+  for (const tool of ['xdg-open', 'e2e-browser']) {
+    fs.writeFileSync(path.join(fakeBin, tool), opener, { mode: 0o755 });
+  }
+  fs.mkdirSync(env.artifacts, { recursive: true });
+  const logFile = path.join(env.artifacts, `${name}-${port}.log`);
+  const out = fs.openSync(logFile, 'w');
+  const childEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    PATH: `${fakeBin}:${process.env.PATH}`,
+    BROWSER: path.join(fakeBin, 'e2e-browser'),
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    ...extraEnv,
+  };
+  const child = spawn(env.program, [], {
+    env: childEnv,
+    cwd: home,
+    detached: true, // its own process group, so a failed test can end all of it
+    stdio: ['ignore', out, out],
+  });
+  fs.closeSync(out);
+  recordPid(child.pid);
+  const app = new App({ home, port, child, logFile });
+  app.openedFile = opened;
+  try {
+    await app.connect();
+  } catch (err) {
+    await screenshot(`${name}-start-failed`);
+    await app.kill();
+    err.message += `\n--- program output ---\n${app.log()}`;
+    throw err;
+  }
+  return app;
+}
+
+/** The stand-in server's StartParams for `args`. */
+export function standinParams(args = []) {
+  return { binaryPath: env.standin, args };
+}

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real program: runs tests/e2e/*.test.mjs against BUILD_DIR's
+# orvane under Xvfb, a tray host, a private D-Bus session and an unlocked keyring, all
+# inside a throw-away HOME. Every process started here is ended on exit, failure or not.
+#
+#   tests/e2e/run.sh BUILD_DIR
+#   E2E_ONLY=tray tests/e2e/run.sh build      # only test files whose name matches
+#   E2E_NAME='secret' tests/e2e/run.sh build  # only tests whose name matches
+#   E2E_KEEP=1 ...                            # keep the temporary folder for a look
+set -uo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+if [ "${E2E_INNER:-}" != 1 ]; then
+  [ $# -ge 1 ] || fail "usage: tests/e2e/run.sh BUILD_DIR"
+  [ -d "$1" ] || fail "build folder '$1' does not exist: build the program first (make build)"
+  build="$(cd "$1" && pwd)"
+  program="$build/src/shell/orvane"
+  standin="$build/tests/fixtures/standin_server"
+  # A missing piece is a failure, never a skip.
+  [ -x "$program" ] || fail "the program $program is not built (cmake --build $build)"
+  [ -x "$standin" ] || fail "the stand-in server $standin is not built (target orvane_fixtures)"
+  [ -f "$root/page/node_modules/playwright-core/package.json" ] ||
+    fail "playwright-core is missing in page/node_modules (scripts/setup.sh --test)"
+  for tool in Xvfb trayer xdotool xprop import dbus-run-session gnome-keyring-daemon secret-tool python3 node; do
+    command -v "$tool" >/dev/null || fail "'$tool' is missing (scripts/setup.sh --test installs it)"
+  done
+
+  tmp="$(mktemp -d /tmp/orvane-e2e.XXXXXX)"
+  : > "$tmp/pids"
+  cleanup_outer() {
+    # Programs the harness started and did not end (a test that failed half-way):
+    # their process groups, by the ids the harness wrote down.
+    if [ -s "$tmp/pids" ]; then
+      while read -r pid; do
+        [ -n "$pid" ] && kill -KILL -- "-$pid" 2>/dev/null
+      done < "$tmp/pids"
+    fi
+    if [ "${E2E_KEEP:-}" = 1 ]; then echo "e2e: kept $tmp"; else rm -rf "$tmp"; fi
+  }
+  trap cleanup_outer EXIT
+  trap 'exit 130' INT TERM
+
+  mkdir -p "$tmp/home" "$tmp/run" "$tmp/cache" "$tmp/config" "$tmp/data" "$here/artifacts"
+  chmod 700 "$tmp/run"
+  export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_CACHE_HOME="$tmp/cache" \
+    XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
+  export E2E_INNER=1 E2E_TMP="$tmp" E2E_BUILD="$build" E2E_PROGRAM="$program" E2E_STANDIN="$standin"
+  export E2E_ARTIFACTS="$here/artifacts" E2E_ROOT="$root"
+  unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+  [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+  dbus-run-session -- bash "${BASH_SOURCE[0]}" "$build"
+  exit $?
+fi
+
+# ---- inside the D-Bus session ----
+tmp="$E2E_TMP"
+inner_pids=()
+cleanup_inner() {
+  for ((i=${#inner_pids[@]}-1; i>=0; i--)); do
+    kill -TERM "${inner_pids[i]}" 2>/dev/null
+  done
+  for pid in "${inner_pids[@]}"; do
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+}
+trap cleanup_inner EXIT
+
+# Keyring holding the secrets, unlocked with a throw-away password.
+printf pw | gnome-keyring-daemon --foreground --unlock --components=secrets \
+  >"$tmp/keyring.log" 2>&1 &
+inner_pids+=($!)
+keyring_ok=0
+for _ in $(seq 50); do
+  if printf probe | secret-tool store --label=orvane-e2e-probe service orvane-e2e key probe 2>/dev/null &&
+     [ "$(secret-tool lookup service orvane-e2e key probe 2>/dev/null)" = probe ]; then
+    keyring_ok=1; break
+  fi
+  sleep 0.2
+done
+secret-tool clear service orvane-e2e key probe 2>/dev/null
+[ $keyring_ok = 1 ] || { cat "$tmp/keyring.log" >&2; fail "the keyring does not store secrets"; }
+
+# X server on a free display number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+inner_pids+=($!)
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$tmp/display")"
+
+# Notification area for the tray icon.
+trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
+  >"$tmp/trayer.log" 2>&1 &
+inner_pids+=($!)
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool search --onlyvisible --class trayer >/dev/null 2>&1 || { cat "$tmp/trayer.log" >&2; fail "trayer did not start"; }
+
+echo "e2e: program $E2E_PROGRAM, display $DISPLAY, home $HOME"
+
+cd "$E2E_ROOT"
+files=()
+for f in "$here"/*.test.mjs; do
+  [ -f "$f" ] || continue
+  if [ -n "${E2E_ONLY:-}" ] && ! basename "$f" | grep -qE -- "$E2E_ONLY"; then continue; fi
+  files+=("$f")
+done
+[ ${#files[@]} -gt 0 ] || fail "no test file matches '${E2E_ONLY:-*}'"
+
+name_args=()
+[ -n "${E2E_NAME:-}" ] && name_args=(--test-name-pattern "$E2E_NAME")
+
+passed=(); failed=()
+for f in "${files[@]}"; do
+  name="$(basename "$f")"
+  echo "== $name"
+  # One file at a time: the tests share one screen, one pointer and one keyboard.
+  timeout -k 10 900 node --test --test-reporter=spec "${name_args[@]}" "$f"
+  rc=$?
+  if [ $rc -eq 0 ]; then passed+=("$name"); else failed+=("$name (exit $rc)"); fi
+done
+
+echo
+echo "e2e summary: ${#passed[@]} file(s) passed, ${#failed[@]} failed"
+for n in "${passed[@]}"; do echo "  pass  $n"; done
+for n in "${failed[@]}"; do echo "  FAIL  $n"; done
+echo "screenshots and program logs: tests/e2e/artifacts/"
+[ ${#failed[@]} -eq 0 ]
