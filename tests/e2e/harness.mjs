@@ -174,37 +174,60 @@ export function processesWith(marker) {
 
 // ---- inside the page ----
 // The page's own bridge keeps its channel to itself, so the tests open a second
-// QWebChannel on the same transport. The transport has a single `onmessage`; both
-// channels must hear every message, whichever of them is made first.
+// QWebChannel on the same transport. The transport has a single `onmessage`, so a small
+// dispatcher sits there whichever channel is made first: signals go to both channels,
+// and a response goes only to the channel that waits for its id (qwebchannel.js throws
+// on a response it did not ask for). The tests' channel numbers its requests from
+// 1,000,000 on, far from the page's.
 function installInPage() {
   if (window.__e2e) return window.__e2e.ready;
   const transport = window.qt && window.qt.webChannelTransport;
   if (!transport || typeof window.QWebChannel !== 'function') {
     return Promise.reject(new Error('no qt.webChannelTransport / QWebChannel in the page'));
   }
-  const handlers = [];
+  const RESPONSE = 10; // QWebChannelMessageTypes.response
+  const others = [];
+  let mine = null;
+  let myChannel = null;
   const existing = transport.onmessage;
-  if (typeof existing === 'function') handlers.push(existing);
-  const dispatch = (message) => { for (const h of handlers.slice()) h(message); };
-  let chained = true;
-  try {
-    Object.defineProperty(transport, 'onmessage', {
-      configurable: true,
-      get() { return dispatch; },
-      set(fn) { if (typeof fn === 'function' && !handlers.includes(fn)) handlers.push(fn); },
-    });
-  } catch {
-    chained = false;
-  }
+  if (typeof existing === 'function') others.push(existing);
+  const call = (handler, message) => {
+    try { handler(message); } catch (err) { console.error('e2e channel dispatch:', err); }
+  };
+  const dispatch = (message) => {
+    let data = message.data;
+    if (typeof data === 'string') {
+      try { data = JSON.parse(data); } catch { data = null; }
+    }
+    if (data && data.type === RESPONSE && 'id' in data) {
+      if (mine && myChannel && typeof myChannel.execCallbacks[data.id] === 'function') {
+        call(mine, message);
+      } else {
+        for (const h of others) call(h, message);
+      }
+      return;
+    }
+    if (mine) call(mine, message);
+    for (const h of others) call(h, message);
+  };
+  Object.defineProperty(transport, 'onmessage', {
+    configurable: true,
+    get() { return dispatch; },
+    set(fn) {
+      if (typeof fn !== 'function' || fn === dispatch) return;
+      if (mine === null && myChannel === 'constructing') mine = fn;
+      else if (!others.includes(fn)) others.push(fn);
+    },
+  });
   const state = {
-    nextId: 900000001, // far from the page's own ids
+    nextId: 900000001, // ids of our invoke calls, far from the page's own
     pending: new Map(),
-    log: [], // every event and every reply of ours, in arrival order
+    log: [], // every event, call and reply of ours, in arrival order
     batches: 0,
-    chained,
   };
   window.__e2e = state;
   state.ready = new Promise((resolve) => {
+    myChannel = 'constructing';
     const channel = new window.QWebChannel(transport, (ch) => {
       const host = ch.objects.host;
       state.host = host;
@@ -221,14 +244,10 @@ function installInPage() {
           state.log.push({ kind: 'event', name, payload });
         }
       });
-      resolve({ chained });
+      resolve(true);
     });
-    if (!chained) {
-      // The property could not be wrapped: chain by hand (the page's channel, if any, first).
-      const mine = transport.onmessage;
-      transport.onmessage = (m) => { for (const h of handlers) h(m); mine(m); };
-    }
-    void channel;
+    myChannel = channel;
+    if (channel.execId < 1000000) channel.execId = 1000000;
   });
   return state.ready;
 }

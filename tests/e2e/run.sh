@@ -42,7 +42,6 @@ if [ "${E2E_INNER:-}" != 1 ]; then
     if [ "${E2E_KEEP:-}" = 1 ]; then echo "e2e: kept $tmp"; else rm -rf "$tmp"; fi
   }
   trap cleanup_outer EXIT
-  trap 'exit 130' INT TERM
 
   mkdir -p "$tmp/home" "$tmp/run" "$tmp/cache" "$tmp/config" "$tmp/data" "$here/artifacts"
   chmod 700 "$tmp/run"
@@ -52,7 +51,11 @@ if [ "${E2E_INNER:-}" != 1 ]; then
   export E2E_ARTIFACTS="$here/artifacts" E2E_ROOT="$root"
   unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
   [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-  dbus-run-session -- bash "${BASH_SOURCE[0]}" "$build"
+  # Its own process group, so that an interruption reaches everything inside.
+  setsid dbus-run-session -- bash "${BASH_SOURCE[0]}" "$build" &
+  session_pid=$!
+  trap 'kill -TERM -- "-$session_pid" 2>/dev/null; wait "$session_pid"; exit 130' INT TERM
+  wait "$session_pid"
   exit $?
 fi
 
@@ -60,6 +63,7 @@ fi
 tmp="$E2E_TMP"
 inner_pids=()
 cleanup_inner() {
+  [ -n "${node_pid:-}" ] && kill -TERM -- "-$node_pid" 2>/dev/null
   for ((i=${#inner_pids[@]}-1; i>=0; i--)); do
     kill -TERM "${inner_pids[i]}" 2>/dev/null
   done
@@ -70,6 +74,7 @@ cleanup_inner() {
   done
 }
 trap cleanup_inner EXIT
+trap 'exit 130' INT TERM
 
 # Keyring holding the secrets, unlocked with a throw-away password.
 printf pw | gnome-keyring-daemon --foreground --unlock --components=secrets \
@@ -121,9 +126,15 @@ passed=(); failed=()
 for f in "${files[@]}"; do
   name="$(basename "$f")"
   echo "== $name"
-  # One file at a time: the tests share one screen, one pointer and one keyboard.
-  timeout -k 10 900 node --test --test-reporter=spec "${name_args[@]}" "$f"
+  # One file at a time: the tests share one screen, one pointer and one keyboard. The
+  # runner gets a session of its own so that an interruption ends it and its children.
+  setsid timeout -k 10 900 node --test --test-reporter=spec "${name_args[@]}" "$f" &
+  node_pid=$!
+  inner_pids+=("$node_pid")
+  wait "$node_pid"
   rc=$?
+  unset 'inner_pids[-1]'
+  node_pid=
   if [ $rc -eq 0 ]; then passed+=("$name"); else failed+=("$name (exit $rc)"); fi
 done
 

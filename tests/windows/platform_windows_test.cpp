@@ -133,6 +133,11 @@ TEST(WindowsFolders, ListingKindsSizesAndExistence) {
 TEST(WindowsFolders, LinksAreNeitherFilesNorFolders) {
     const std::optional<std::string> fixture = platform::env_text("ORVANE_WIN_LINK_FIXTURE");
     if (!fixture) GTEST_SKIP() << "no link fixture: symbolic links and junctions cannot be made here from Windows code";
+    const DWORD attributes = GetFileAttributesW(win::widen(*fixture + "\\link-to-folder").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "this system shows the fixture's symbolic links as what they point at, without a "
+                        "reparse point (Wine 8 does so for Linux links), so no link can be seen here";
     const platform::DirListing listing = platform::list_dir(*fixture);
     ASSERT_TRUE(listing.ok) << listing.error;
     std::map<std::string, platform::EntryKind> kinds;
@@ -180,8 +185,9 @@ TEST(WindowsMachine, MemoryAndProcessorFiguresArePlausible) {
     }
     // The brand string of CPUID: printable text (a machine without one gives "").
     for (const char c : processors.brand) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << processors.brand;
-    if (platform::os_family() == platform::OsFamily::Windows && !under_hypervisor_without_brand())
+    if (!under_hypervisor_without_brand()) {
         EXPECT_FALSE(orvane::core::is_blank(processors.brand));
+    }
 
     const orvane::core::SystemInfo info = orvane::core::collect_system_info();
     EXPECT_EQ(info.cpu_cores, processors.count);
