@@ -240,6 +240,7 @@ function installInPage() {
       });
       host.events.connect((batchJson) => {
         state.batches++;
+        if (state.quiet) return; // a benchmark counts on its own listener
         for (const [name, payload] of JSON.parse(batchJson)) {
           state.log.push({ kind: 'event', name, payload });
         }
@@ -403,7 +404,7 @@ export class App {
   }
 
   async waitExit({ timeout = 60000 } = {}) {
-    const res = await Promise.race([this.exit, sleep(timeout).then(() => null)]);
+    const res = await Promise.race([this.exit, sleep(timeout, null, { ref: false })]);
     if (!res) throw new Error(`the program did not end within ${timeout} ms`);
     await this.disconnect();
     return res;
@@ -413,7 +414,7 @@ export class App {
     if (this.browser) {
       const b = this.browser;
       this.browser = null;
-      await Promise.race([b.close().catch(() => {}), sleep(5000)]);
+      await Promise.race([b.close().catch(() => {}), sleep(5000, null, { ref: false })]);
     }
   }
 
@@ -422,7 +423,7 @@ export class App {
     await this.disconnect();
     if (!this.exited) {
       try { process.kill(-this.pid, 'SIGKILL'); } catch { /* gone */ }
-      await Promise.race([this.exit, sleep(10000)]);
+      await Promise.race([this.exit, sleep(10000, null, { ref: false })]);
     }
   }
 }

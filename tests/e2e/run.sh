@@ -7,6 +7,7 @@
 #   E2E_ONLY=tray tests/e2e/run.sh build      # only test files whose name matches
 #   E2E_NAME='secret' tests/e2e/run.sh build  # only tests whose name matches
 #   E2E_KEEP=1 ...                            # keep the temporary folder for a look
+#   E2E_EXEC='node x.mjs' ...                 # run that instead of the tests (benchmarks)
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -44,6 +45,8 @@ if [ "${E2E_INNER:-}" != 1 ]; then
   trap cleanup_outer EXIT
 
   mkdir -p "$tmp/home" "$tmp/run" "$tmp/cache" "$tmp/config" "$tmp/data" "$here/artifacts"
+  # Pictures and program logs of this run only.
+  [ -n "${E2E_EXEC:-}" ] || find "$here/artifacts" -maxdepth 1 -type f \( -name '*.png' -o -name '*.log' \) -delete
   chmod 700 "$tmp/run"
   export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_CACHE_HOME="$tmp/cache" \
     XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
@@ -52,7 +55,8 @@ if [ "${E2E_INNER:-}" != 1 ]; then
   unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
   [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
   # Its own process group, so that an interruption reaches everything inside.
-  setsid dbus-run-session -- bash "${BASH_SOURCE[0]}" "$build" &
+  # The bus daemon's own chatter goes to a log; the tests' output keeps the terminal (fd 3).
+  setsid dbus-run-session -- bash "${BASH_SOURCE[0]}" "$build" 3>&2 2>"$tmp/dbus.log" &
   session_pid=$!
   trap 'kill -TERM -- "-$session_pid" 2>/dev/null; wait "$session_pid"; exit 130' INT TERM
   wait "$session_pid"
@@ -60,6 +64,7 @@ if [ "${E2E_INNER:-}" != 1 ]; then
 fi
 
 # ---- inside the D-Bus session ----
+{ true >&3; } 2>/dev/null && exec 2>&3 3>&-
 tmp="$E2E_TMP"
 inner_pids=()
 cleanup_inner() {
@@ -80,6 +85,7 @@ trap 'exit 130' INT TERM
 printf pw | gnome-keyring-daemon --foreground --unlock --components=secrets \
   >"$tmp/keyring.log" 2>&1 &
 inner_pids+=($!)
+for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/keyring/control" ] && break; sleep 0.1; done
 keyring_ok=0
 for _ in $(seq 50); do
   if printf probe | secret-tool store --label=orvane-e2e-probe service orvane-e2e key probe 2>/dev/null &&
@@ -111,6 +117,14 @@ xdotool search --onlyvisible --class trayer >/dev/null 2>&1 || { cat "$tmp/traye
 echo "e2e: program $E2E_PROGRAM, display $DISPLAY, home $HOME"
 
 cd "$E2E_ROOT"
+if [ -n "${E2E_EXEC:-}" ]; then
+  # Another program in this same environment (the benchmarks use it): its exit status is ours.
+  setsid bash -c "$E2E_EXEC" &
+  node_pid=$!
+  inner_pids+=("$node_pid")
+  wait "$node_pid"
+  exit $?
+fi
 files=()
 for f in "$here"/*.test.mjs; do
   [ -f "$f" ] || continue

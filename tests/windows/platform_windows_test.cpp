@@ -133,18 +133,28 @@ TEST(WindowsFolders, ListingKindsSizesAndExistence) {
 TEST(WindowsFolders, LinksAreNeitherFilesNorFolders) {
     const std::optional<std::string> fixture = platform::env_text("ORVANE_WIN_LINK_FIXTURE");
     if (!fixture) GTEST_SKIP() << "no link fixture: symbolic links and junctions cannot be made here from Windows code";
-    const DWORD attributes = GetFileAttributesW(win::widen(*fixture + "\\link-to-folder").c_str());
-    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        GTEST_SKIP() << "this system shows the fixture's symbolic links as what they point at, without a "
-                        "reparse point (Wine 8 does so for Linux links), so no link can be seen here";
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW(win::widen(*fixture + "\\link-to-folder").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "this system's folder listing shows the fixture's symbolic links as what they point "
+                        "at, without a reparse point (Wine 8 does so for Linux links), so no link can be seen";
     const platform::DirListing listing = platform::list_dir(*fixture);
     ASSERT_TRUE(listing.ok) << listing.error;
     std::map<std::string, platform::EntryKind> kinds;
     for (const auto& entry : listing.entries) kinds[entry.name] = entry.kind;
     EXPECT_EQ(kinds["real"], platform::EntryKind::Folder);
     EXPECT_EQ(kinds["link-to-folder"], platform::EntryKind::Link);
-    EXPECT_EQ(kinds["link-to-model.gguf"], platform::EntryKind::Link);
+    // Wine 8 lists a Linux link to a file as a plain file (no reparse point at all); where
+    // the system marks it, it must come back as a link.
+    WIN32_FIND_DATAW file_link{};
+    const HANDLE file_find = FindFirstFileW(win::widen(*fixture + "\\link-to-model.gguf").c_str(), &file_link);
+    ASSERT_NE(file_find, INVALID_HANDLE_VALUE);
+    FindClose(file_find);
+    if ((file_link.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        EXPECT_EQ(kinds["link-to-model.gguf"], platform::EntryKind::Link);
+    }
     // Followed, the links name what they point at.
     EXPECT_TRUE(platform::is_existing_folder(*fixture + "\\link-to-folder"));
     EXPECT_TRUE(platform::is_existing_file(*fixture + "\\link-to-model.gguf"));

@@ -13,10 +13,27 @@ namespace orvane::platform {
 
 namespace {
 
-EntryKind kind_of(const WIN32_FIND_DATAW& data) {
+// The reparse tag of an entry, read from the entry itself (not followed) when the listing
+// did not carry it.
+DWORD reparse_tag_of(const std::wstring& path) {
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    const BOOL ok = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info);
+    CloseHandle(handle);
+    return ok ? info.ReparseTag : 0;
+}
+
+EntryKind kind_of(const WIN32_FIND_DATAW& data, const std::wstring& folder) {
     const DWORD attributes = data.dwFileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(data.dwReserved0))
-        return EntryKind::Link;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const DWORD tag = data.dwReserved0 != 0 ? data.dwReserved0 : reparse_tag_of(folder + data.cFileName);
+        // A reparse point whose tag cannot be read is not followed either.
+        if (tag == 0 || IsReparseTagNameSurrogate(tag)) return EntryKind::Link;
+    }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
     return EntryKind::File;
@@ -46,9 +63,9 @@ DirListing list_dir(const std::string& path, const WantsDetails& wants_details) 
         listing.error = win::error_text(ERROR_PATH_NOT_FOUND);
         return listing;
     }
-    std::wstring pattern = win::widen(path);
-    if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
-    pattern += L'*';
+    std::wstring folder = win::widen(path);
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    const std::wstring pattern = folder + L'*';
 
     WIN32_FIND_DATAW data{};
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
@@ -69,7 +86,7 @@ DirListing list_dir(const std::string& path, const WantsDetails& wants_details) 
         if (name != L"." && name != L"..") {
             DirEntry entry;
             entry.name = win::wtf8(name);
-            entry.kind = kind_of(data);
+            entry.kind = kind_of(data, folder);
             if (entry.kind == EntryKind::File && wants_details && wants_details(entry.name)) {
                 entry.details = true;
                 entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
