@@ -10,23 +10,38 @@
 
 namespace orvane::core {
 
+namespace {
+
+using HomeRows = std::vector<std::vector<std::string>>;
+
+// The folders under the home folder searched on every platform; Windows adds WinGet's.
+const HomeRows HOME_ROWS_SHARED = {
+    {"Downloads"},
+    {"Documents"},
+    {"Projects"},
+    {"Models"},
+    {".cache", "lm-studio", "models"},
+    {".ollama", "models"},
+    {".cache", "huggingface", "hub"},
+    {".local", "bin"},
+    {"llama.cpp"},
+    {"llama.cpp", "build", "bin"},
+    {"llamacpp"},
+    {"models"},
+};
+
+HomeRows with_row(HomeRows rows, std::vector<std::string> row) {
+    rows.push_back(std::move(row));
+    return rows;
+}
+
+}  // namespace
+
 const ScanTable& windows_scan_table() {
     static const ScanTable table{
         "USERPROFILE",
         ';',
-        {{"Downloads"},
-         {"Documents"},
-         {"Projects"},
-         {"Models"},
-         {".cache", "lm-studio", "models"},
-         {".ollama", "models"},
-         {".cache", "huggingface", "hub"},
-         {".local", "bin"},
-         {"llama.cpp"},
-         {"llama.cpp", "build", "bin"},
-         {"llamacpp"},
-         {"models"},
-         {"AppData", "Local", "Microsoft", "WinGet", "Packages"}},
+        with_row(HOME_ROWS_SHARED, {"AppData", "Local", "Microsoft", "WinGet", "Packages"}),
         {"C:\\llamacpp", "C:\\llamacpp\\build\\bin", "C:\\llama", "C:\\llama.cpp", "D:\\llamacpp",
          "D:\\llama", "D:\\models", "E:\\models", "C:\\ai\\models",
          "C:\\ProgramData\\chocolatey\\bin"},
@@ -41,18 +56,7 @@ const ScanTable& linux_scan_table() {
     static const ScanTable table{
         "HOME",
         ':',
-        {{"Downloads"},
-         {"Documents"},
-         {"Projects"},
-         {"Models"},
-         {".cache", "lm-studio", "models"},
-         {".ollama", "models"},
-         {".cache", "huggingface", "hub"},
-         {".local", "bin"},
-         {"llama.cpp"},
-         {"llama.cpp", "build", "bin"},
-         {"llamacpp"},
-         {"models"}},
+        HOME_ROWS_SHARED,
         {"/opt/llamacpp", "/opt/llamacpp/build/bin", "/opt/llama", "/opt/llama.cpp",
          "/opt/llama.cpp/build/bin", "/opt/models", "/srv/models"},
         {"llama-server", "llama-cli", "llama-bench"},

@@ -38,6 +38,8 @@ void set_memory_figures(SystemInfo& info, std::uint64_t total_bytes, std::uint64
 
 void set_processor_figures(SystemInfo& info, unsigned count, std::string_view brand) {
     info.cpu_cores = count;
+    // A brand that is not valid UTF-8 is shown as none at all, not as replacement marks.
+    if (!is_valid_utf8(brand)) brand = {};
     info.cpu_model = count == 0 ? std::string(MSG_UNKNOWN_CPU) : std::string(trim_white_space(brand));
 }
 

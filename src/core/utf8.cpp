@@ -63,6 +63,16 @@ bool is_white_space(std::uint32_t cp) {
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t maximal = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = sequence_at(bytes, i, maximal);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string decode_utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

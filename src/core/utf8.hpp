@@ -10,6 +10,9 @@ namespace orvane::core {
 // maximal subparts). Valid input comes back unchanged.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// True when `bytes` is valid UTF-8 as a whole.
+bool is_valid_utf8(std::string_view bytes);
+
 // Removes the characters with the Unicode White_Space property from both ends.
 std::string_view trim_white_space(std::string_view text);
 

@@ -15,7 +15,8 @@ MemoryStatus memory_status();
 
 struct ProcessorInfo {
     unsigned count = 0;  // logical processors
-    std::string brand;   // brand text of the first one, untrimmed; may be empty
+    std::string brand;   // brand bytes of the first one as reported, untrimmed; may be empty
+                         // or not valid UTF-8 (the caller decides what to show)
 };
 ProcessorInfo processor_info();
 

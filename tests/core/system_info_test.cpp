@@ -65,6 +65,8 @@ TEST(SystemInfoProcessor, BrandIsTrimmedAndUnknownOnlyWithoutProcessors) {
     EXPECT_EQ(info.cpu_cores, 8u);
     set_processor_figures(info, 8, " \t ");
     EXPECT_EQ(info.cpu_model, "");
+    set_processor_figures(info, 8, "Intel\xE9 Core");  // not valid UTF-8
+    EXPECT_EQ(info.cpu_model, "");
     set_processor_figures(info, 0, "ignored");
     EXPECT_EQ(info.cpu_model, "Unknown CPU");
     EXPECT_EQ(info.cpu_cores, 0u);

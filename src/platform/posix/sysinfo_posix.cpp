@@ -3,16 +3,13 @@
 
 #include "platform/sysinfo.hpp"
 
+#include "platform/cpuid_brand.hpp"
+
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#define ORVANE_HAVE_CPUID 1
-#endif
 
 namespace orvane::platform {
 
@@ -62,48 +59,6 @@ bool meminfo_bytes(std::string_view text, std::string_view key, std::uint64_t& b
     return false;
 }
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2
-                        : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
-        if (len == 0 || i + len > text.size()) return false;
-        if (len > 1) {
-            const auto s = static_cast<unsigned char>(text[i + 1]);
-            const unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-            const unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-            if (s < lo || s > hi) return false;
-            for (std::size_t k = 2; k < len; ++k) {
-                const auto c = static_cast<unsigned char>(text[i + k]);
-                if (c < 0x80 || c > 0xBF) return false;
-            }
-        }
-        i += len;
-    }
-    return true;
-}
-
-#ifdef ORVANE_HAVE_CPUID
-// The 48-byte brand string of leaves 0x80000002..4, cut at the first NUL; "" when the
-// processor has none or it is not valid UTF-8.
-bool cpuid_brand(std::string& brand) {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(0x80000000u, &a, &b, &c, &d) == 0 || a < 0x80000004u) return false;
-    char bytes[48];
-    for (unsigned leaf = 0; leaf < 3; ++leaf) {
-        __get_cpuid(0x80000002u + leaf, &a, &b, &c, &d);
-        const unsigned regs[4] = {a, b, c, d};
-        std::memcpy(bytes + leaf * 16, regs, 16);
-    }
-    std::size_t len = 0;
-    while (len < sizeof bytes && bytes[len] != '\0') ++len;
-    brand.assign(bytes, len);
-    if (!is_valid_utf8(brand)) brand.clear();
-    return true;
-}
-#endif
-
 // "model name" of the first processor in /proc/cpuinfo, untrimmed after the ": ".
 std::string cpuinfo_model_name() {
     const std::string text = read_small_file("/proc/cpuinfo", 1u << 20);
@@ -117,9 +72,7 @@ std::string cpuinfo_model_name() {
             if (colon != std::string_view::npos) {
                 std::string_view value = line.substr(colon + 1);
                 if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-                std::string brand(value);
-                if (!is_valid_utf8(brand)) brand.clear();
-                return brand;
+                return std::string(value);
             }
         }
         at = end + 1;
@@ -145,9 +98,7 @@ ProcessorInfo processor_info() {
     ProcessorInfo info;
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     info.count = online > 0 ? static_cast<unsigned>(online) : 0;
-#ifdef ORVANE_HAVE_CPUID
     if (cpuid_brand(info.brand)) return info;
-#endif
     info.brand = cpuinfo_model_name();
     return info;
 }
