@@ -82,7 +82,11 @@ void HostBridge::invoke(double id, const QString& name, const QString& payloadJs
         QString text = from_utf8(outcome.text);
         const bool ok = outcome.ok;
         QMetaObject::invokeMethod(
-            this, [this, id, ok, text = std::move(text)]() { Q_EMIT reply(id, ok, text); },
+            this,
+            [this, id, ok, text = std::move(text)]() {
+                if (before_answer_) before_answer_();
+                Q_EMIT reply(id, ok, text);
+            },
             Qt::QueuedConnection);
     });
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace orvane::core {
 class Dispatcher;
 }
@@ -27,6 +29,9 @@ public:
     // QWebEnginePage the channel belongs to).
     void set_page(QObject* page) { page_ = page; }
 
+    // Runs on the window's thread right before a command's answer goes to the page.
+    void set_before_answer(std::function<void()> step) { before_answer_ = std::move(step); }
+
     // Waits up to `msecs` for the command tasks under way; true when none is left.
     bool wait_for_tasks(int msecs);
 
@@ -43,6 +48,7 @@ private:
     const core::Dispatcher& dispatcher_;
     HostOperations& operations_;
     QPointer<QObject> page_;
+    std::function<void()> before_answer_;
     QThreadPool pool_;
 };
 

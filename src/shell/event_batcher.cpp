@@ -28,4 +28,14 @@ void EventBatcher::flush() {
     }
 }
 
+void EventBatcher::flush_all() {
+    for (;;) {
+        core::EventQueue::Batch batch = queue_.take_batch(kMaxBatchEvents, kMaxBatchBytes);
+        if (batch.count > 0) {
+            Q_EMIT batchReady(QString::fromUtf8(batch.json.data(), static_cast<qsizetype>(batch.json.size())));
+        }
+        if (!batch.more) return;
+    }
+}
+
 }  // namespace orvane::shell

@@ -26,6 +26,10 @@ public:
 
     core::EventQueue& queue() { return queue_; }
 
+    // Sends everything queued so far at once (on the window's thread). A command's answer
+    // calls it first, so the page sees the events a command sent before its answer.
+    void flush_all();
+
 Q_SIGNALS:
     // A JSON array of [name, payload] pairs, in the order sent.
     void batchReady(const QString& batch_json);

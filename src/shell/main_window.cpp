@@ -55,6 +55,9 @@ std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QW
 
     auto* page = new WebPage(&profile, opener, view.get());
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // "Copy Command" and the other copy buttons write the clipboard (writing only; the
+    // page never reads it).
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     if (!add_channel_script(*page, error)) return nullptr;
 
     auto* channel = new QWebChannel(page);

@@ -75,6 +75,8 @@ int run() {
     const core::Dispatcher dispatcher(events, state);
     HostBridge bridge(dispatcher, operations);
     QObject::connect(&events, &EventBatcher::batchReady, &bridge, &HostBridge::events);
+    // Whatever a command sent before answering (a stop's "stopped") reaches the page first.
+    bridge.set_before_answer([&events] { events.flush_all(); });
 
     // The application context, built on a thread of its own.
     ContextThreadResult built = build_context_on_thread(PageAssets::embedded());

@@ -44,7 +44,9 @@ function waitForFile(file) {
 }
 
 async function mounted(app) {
-  await app.page.waitForSelector(sel('commandbar-copy'), { state: 'attached', timeout: 30000 });
+  // waitForSelector leans on checkVisibility, which this Chromium lacks.
+  await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('commandbar-copy'),
+    { timeout: 30000 });
 }
 
 describe('the command preview bar on a first run', () => {
@@ -78,12 +80,22 @@ describe('the command preview bar on a first run', () => {
       window.__e2eLabels = [button.textContent];
       new MutationObserver(() => window.__e2eLabels.push(button.textContent))
         .observe(button, { subtree: true, childList: true, characterData: true });
+      // Only watched, so that a failure can say what the page's write was told.
+      window.__e2eWrites = [];
+      const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+      navigator.clipboard.writeText = (text) => write(text).then(
+        (v) => { window.__e2eWrites.push('written'); return v; },
+        (err) => { window.__e2eWrites.push(`${err.name}: ${err.message}`); throw err; });
     }, sel('commandbar-copy'));
     // A real pointer click: the page's clipboard write needs a user gesture.
     await app.page.click(sel('commandbar-copy'), { force: true });
     const copied = await waitFor('the line on the clipboard',
       async () => ((await clipboard()) === FIRST_RUN_LINE ? true : null), { timeout: 20000 })
-      .catch(async (err) => { err.message += `; clipboard holds ${JSON.stringify(await clipboard())}`; throw err; });
+      .catch(async (err) => {
+        const writes = await app.page.evaluate(() => window.__e2eWrites);
+        err.message += `; the clipboard holds ${JSON.stringify(await clipboard())}; the page's write: ${JSON.stringify(writes)}`;
+        throw err;
+      });
     assert.equal(copied, true);
     const labels = await waitFor('the label to show "Copied!" and come back', async () => {
       const seen = await app.page.evaluate(() => window.__e2eLabels.slice());
@@ -139,7 +151,8 @@ describe('the command preview bar on a first run', () => {
 
   test('the hidden command box stays hidden after a restart', async () => {
     await app.page.click(sel('commandbar-toggle'), { force: true });
-    await app.page.waitForSelector(sel('commandbar-box'), { state: 'detached', timeout: 10000 });
+    await app.page.waitForFunction((s) => document.querySelector(s) === null, sel('commandbar-box'),
+      { timeout: 10000 });
     assert.equal(await app.page.getAttribute(sel('commandbar-toggle'), 'aria-expanded'), 'false');
     await waitFor('the hidden state to be stored', () =>
       app.page.evaluate(() => localStorage.getItem('orvane_show_command_bar') === 'false'), { timeout: 10000 });

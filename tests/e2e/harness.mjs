@@ -93,6 +93,7 @@ export async function waitFor(what, probe, { timeout = 30000, interval = 100 } =
       last = await probe();
       if (last) return last;
     } catch (err) {
+      if (err?.fatal) throw err; // waiting longer cannot help
       last = err;
     }
     if (Date.now() > end) {
@@ -286,7 +287,11 @@ export class App {
   async connect() {
     const url = `http://127.0.0.1:${this.port}`;
     await waitFor('the DevTools endpoint', async () => {
-      if (this.exited) throw new Error(`the program ended (${JSON.stringify(this.exited)}): ${this.log()}`);
+      if (this.exited) {
+        const err = new Error(`the program ended at start (${JSON.stringify(this.exited)})`);
+        err.fatal = true;
+        throw err;
+      }
       const res = await fetch(`${url}/json/version`);
       return res.ok;
     }, { timeout: 60000, interval: 200 });

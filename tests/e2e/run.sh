@@ -136,25 +136,40 @@ done
 name_args=()
 [ -n "${E2E_NAME:-}" ] && name_args=(--test-name-pattern "$E2E_NAME")
 
-passed=(); failed=()
+passed=(); failed=(); failed_files=0
 for f in "${files[@]}"; do
   name="$(basename "$f")"
   echo "== $name"
   # One file at a time: the tests share one screen, one pointer and one keyboard. The
   # runner gets a session of its own so that an interruption ends it and its children.
-  setsid timeout -k 10 900 node --test --test-reporter=spec "${name_args[@]}" "$f" &
+  out="$tmp/out-$name.txt"
+  setsid timeout -k 10 900 node --test --test-reporter=spec "${name_args[@]}" "$f" \
+    > >(tee "$out") 2>&1 &
   node_pid=$!
   inner_pids+=("$node_pid")
   wait "$node_pid"
   rc=$?
   unset 'inner_pids[-1]'
   node_pid=
-  if [ $rc -eq 0 ]; then passed+=("$name"); else failed+=("$name (exit $rc)"); fi
+  sleep 0.2 # let tee finish the file
+  npass="$(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$out" | tail -n1)"
+  nfail="$(sed -n 's/^ℹ fail \([0-9]*\)$/\1/p' "$out" | tail -n1)"
+  if [ $rc -eq 0 ]; then
+    passed+=("$name (${npass:-?} passed)")
+  else
+    failed_files=$((failed_files + 1))
+    why="exit $rc"; [ $rc -eq 124 ] && why="timed out"
+    failed+=("$name (${nfail:-?} failed, ${npass:-?} passed, $why)")
+    while IFS= read -r line; do failed+=("      $line"); done \
+      < <(grep -E '^ *✖ ' "$out" | grep -v '✖ failing tests:' | sed 's/ ([0-9.]*ms)$//' | sed 's/^ *//' | sort -u)
+  fi
 done
 
 echo
-echo "e2e summary: ${#passed[@]} file(s) passed, ${#failed[@]} failed"
+echo "e2e summary: ${#passed[@]} file(s) passed, $failed_files failed"
 for n in "${passed[@]}"; do echo "  pass  $n"; done
-for n in "${failed[@]}"; do echo "  FAIL  $n"; done
+for n in "${failed[@]}"; do
+  case "$n" in "      "*) echo "$n" ;; *) echo "  FAIL  $n" ;; esac
+done
 echo "screenshots and program logs: tests/e2e/artifacts/"
-[ ${#failed[@]} -eq 0 ]
+[ "$failed_files" -eq 0 ]
