@@ -2,6 +2,7 @@
 // The core's event sink: events from any thread are queued and sent to the page in
 // batches, one batch per turn of the window's event loop.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,9 @@ public:
     static constexpr std::size_t kMaxBatchBytes = 1 << 20;
     // How long the first event of a quiet spell waits for company.
     static constexpr int kCoalesceMs = 4;
+    // While events keep coming, batches leave at most this often, so the window's thread
+    // (which also draws the page) is never kept busy by a flood of output.
+    static constexpr int kFloodIntervalMs = 16;
 
     explicit EventBatcher(QObject* parent = nullptr);
 
@@ -36,7 +40,9 @@ Q_SIGNALS:
 
 private:
     void flush();
+    void schedule_flush();
     core::EventQueue queue_;
+    QElapsedTimer since_flush_;
 };
 
 }  // namespace orvane::shell
