@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the core, the Windows platform layer and their tests for 64-bit Windows with
 # mingw-w64, and runs the test executables under Wine in a prefix of their own.
-# Prints one summary line "Windows tests under Wine: N passed, N failed, N skipped" and
+# Prints one summary line "wine: N passed, N failed, N skipped" and
 # exits non-zero when a test failed or an executable did not finish.
 #   WINDOWS_BUILD   build folder (default build-windows)
 set -euo pipefail
@@ -95,5 +95,5 @@ run_suite() {
 run_suite "$BUILD/tests/orvane_core_tests.exe"
 run_suite "$BUILD/tests/windows/orvane_windows_tests.exe"
 
-echo "Windows tests under Wine: $passed passed, $failed failed, $skipped skipped"
+echo "wine: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] && [ "$broken" -eq 0 ]

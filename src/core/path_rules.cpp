@@ -78,6 +78,8 @@ Split split_path(const PathRules& rules, std::string_view path) {
 std::string path_identity(const PathRules& rules, std::string_view path) {
     const Split split = split_path(rules, path);
     std::string identity(split.prefix);
+    // A drive letter names the drive whatever its case (c: is C:); folder names keep theirs.
+    if (!identity.empty() && identity[0] >= 'a' && identity[0] <= 'z') identity[0] = static_cast<char>(identity[0] - 'a' + 'A');
     identity += split.rooted ? '\x01' : '\x02';
     for (const std::string_view part : split.parts) {
         identity += part;

@@ -91,8 +91,9 @@ std::string lower_for_match(std::string_view text) {
     return lower;
 }
 
-std::string name_text(std::string_view name) {
-    if (name.find('\xED') == std::string_view::npos) return decode_utf8_lossy(name);
+std::string name_text(std::string_view name, platform::OsFamily family) {
+    if (family != platform::OsFamily::Windows || name.find('\xED') == std::string_view::npos)
+        return decode_utf8_lossy(name);
     std::string text;
     std::size_t from = 0;
     for (std::size_t i = 0; i + 2 < name.size(); ++i) {

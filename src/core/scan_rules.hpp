@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/env.hpp"
+
 namespace orvane::core {
 
 // Where and for what the scan looks on one platform family.
@@ -39,10 +41,10 @@ inline constexpr std::string_view LORA_MARKERS[] = {"lora", "adapter"};
 // whether an ASCII marker is found in the text or an ASCII name equals it.
 std::string lower_for_match(std::string_view text);
 
-// A folder entry's name as text: a lone surrogate in its generalized three-byte form (how
-// the Windows listing writes one) becomes one U+FFFD, every other invalid sequence U+FFFD
-// by decode_utf8_lossy.
-std::string name_text(std::string_view name);
+// A folder entry's name as text. Windows names are UTF-16: a lone surrogate, which the
+// Windows listing writes in its generalized three-byte form, becomes one U+FFFD. POSIX
+// names are bytes: decode_utf8_lossy. Every other invalid sequence becomes U+FFFD.
+std::string name_text(std::string_view name, platform::OsFamily family = platform::os_family());
 
 enum class GgufKind { Model, Projector, Lora };
 // Which list a GGUF file belongs to, by its lower-cased name.

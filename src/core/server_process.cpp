@@ -116,6 +116,8 @@ struct ServerChild {
     std::mutex mutex;
     std::condition_variable ended;
     bool exited = false;
+    // Output readers still forwarding lines (guarded by `mutex`, announced on `ended`).
+    int readers = 0;
 };
 
 struct SharedState {
@@ -171,17 +173,39 @@ bool launch(const std::shared_ptr<Workers>& workers, std::function<void()> body,
 }
 
 bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe,
-                  LogStreamType type, const std::shared_ptr<EventLink>& link, std::string& error) {
+                  LogStreamType type, const std::shared_ptr<ServerChild>& child, std::string& error) {
     std::shared_ptr<platform::Pipe> owned(std::move(pipe));
     if (!owned) return true;
-    return launch(
+    {
+        std::lock_guard guard(child->mutex);
+        ++child->readers;
+    }
+    // The reader holds the child only weakly: the child's record must not outlive the slot
+    // and its watcher because a reader is still draining a pipe held open elsewhere.
+    std::weak_ptr<ServerChild> weak = child;
+    const auto done = [weak] {
+        if (const auto held = weak.lock()) {
+            {
+                std::lock_guard guard(held->mutex);
+                --held->readers;
+            }
+            held->ended.notify_all();
+        }
+    };
+    const bool launched = launch(
         workers,
-        [owned, type, link] {
+        [owned, type, link = child->link, done] {
             detail::LinkSink sink(link);
             forward_output_lines(*owned, type, sink);
+            done();
         },
         error);
+    if (!launched) done();
+    return launched;
 }
+
+// How long the watcher of a child that ended by itself waits for its last output lines.
+constexpr std::chrono::milliseconds READERS_AFTER_EXIT{2000};
 
 // The exit watcher: the only thread that waits for the child.
 void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_ptr<ServerChild>& child) {
@@ -193,6 +217,13 @@ void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_pt
     // A stop waiting for this exit holds the slot's lock: it is told before the lock is
     // asked for, so the two never wait for each other.
     child->ended.notify_all();
+
+    // The server's last lines (often the reason it ended) reach the page before the news
+    // of its end; output held open by something it left behind is not waited for long.
+    {
+        std::unique_lock guard(child->mutex);
+        child->ended.wait_for(guard, READERS_AFTER_EXIT, [&] { return child->readers == 0; });
+    }
 
     std::lock_guard guard(shared->lock);
     if (shared->child != child) return;  // a stop took it and reports the end itself
@@ -244,8 +275,8 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
 
     shared.running.store(true);
     std::string error;
-    bool launched = start_reader(shared.workers, child->process->take_stdout(), LogStreamType::Stdout, child->link, error) &&
-                    start_reader(shared.workers, child->process->take_stderr(), LogStreamType::Stderr, child->link, error);
+    bool launched = start_reader(shared.workers, child->process->take_stdout(), LogStreamType::Stdout, child, error) &&
+                    start_reader(shared.workers, child->process->take_stderr(), LogStreamType::Stderr, child, error);
     if (launched) {
         shared.child = child;
         launched = launch(shared.workers, [shared = shared_, child] { watch_exit(shared, child); }, error);

@@ -1,8 +1,16 @@
 // Running a short program to its end, built on spawn: both pipes are drained at once by
 // two threads, so a program filling one pipe never blocks on the other.
+//
+// The drains share their state with this call through a shared pointer: when something
+// outside the run's tree still holds a pipe open (a grandchild that left the group), the
+// call answers with what was read and the drain ends by itself later.
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/process.hpp"
@@ -13,22 +21,27 @@ namespace {
 constexpr std::size_t RUN_READ_SIZE = 8192;
 constexpr std::chrono::milliseconds RUN_END_GRACE{1000};
 constexpr std::chrono::milliseconds RUN_EXIT_POLL{10};
+// How long the pipes may stay open after the program has ended before the call stops
+// waiting for them.
+constexpr std::chrono::milliseconds RUN_DRAIN_GRACE{2000};
 
 struct Drains {
     std::mutex mutex;
     std::condition_variable changed;
-    int open = 2;
+    int open = 0;
+    std::string out;
+    std::string err;
 };
 
-void drain(Pipe* pipe, std::string* into, Drains* drains) {
-    if (pipe) {
-        char buffer[RUN_READ_SIZE];
-        for (;;) {
-            const long n = pipe->read(buffer, sizeof buffer);
-            if (n <= 0) break;
-            into->append(buffer, static_cast<std::size_t>(n));
-        }
+void drain(std::shared_ptr<Drains> drains, std::unique_ptr<Pipe> pipe, std::string Drains::*into) {
+    char buffer[RUN_READ_SIZE];
+    for (;;) {
+        const long n = pipe->read(buffer, sizeof buffer);
+        if (n <= 0) break;
+        std::lock_guard lock(drains->mutex);
+        (drains.get()->*into).append(buffer, static_cast<std::size_t>(n));
     }
+    pipe.reset();  // closed before the call can see this drain as done
     {
         std::lock_guard lock(drains->mutex);
         --drains->open;
@@ -36,44 +49,79 @@ void drain(Pipe* pipe, std::string* into, Drains* drains) {
     drains->changed.notify_all();
 }
 
+// Starts one drain; false (with the reason) when no thread can be made.
+bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pipe,
+                 std::string Drains::*into, std::string& error) {
+    if (!pipe) return true;
+    {
+        std::lock_guard lock(drains->mutex);
+        ++drains->open;
+    }
+    try {
+        std::thread(drain, drains, std::move(pipe), into).detach();
+        return true;
+    } catch (const std::system_error& failure) {
+        {
+            std::lock_guard lock(drains->mutex);
+            --drains->open;
+        }
+        error = std::string("could not start a thread to read the program's output: ") + failure.what();
+        return false;
+    }
+}
+
 }  // namespace
 
 RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit) {
     RunOutput output;
     SpawnSpec own = spec;
-    // The run's own group (or job): when it is ended, whatever it started goes with it
-    // and nothing is left holding the pipes open.
+    // The run's own group (or job): when it is ended, whatever it started goes with it.
     own.own_tree = true;
     SpawnResult spawned = spawn(own);
     if (!spawned.process) {
         output.error = spawned.error;
         return output;
     }
-    output.started = true;
     Process& process = *spawned.process;
-    const std::unique_ptr<Pipe> out = process.take_stdout();
-    const std::unique_ptr<Pipe> err = process.take_stderr();
 
-    Drains drains;
-    std::thread out_thread(drain, out.get(), &output.out, &drains);
-    std::thread err_thread(drain, err.get(), &output.err, &drains);
-
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    {
-        std::unique_lock lock(drains.mutex);
-        for (;;) {
-            if (drains.open == 0 && process.has_exited()) break;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                output.timed_out = true;
-                break;
-            }
-            // The pipes can stay open after the exit (or close before it): poll the exit.
-            drains.changed.wait_for(lock, RUN_EXIT_POLL);
-        }
+    auto drains = std::make_shared<Drains>();
+    std::string thread_error;
+    if (!start_drain(drains, process.take_stdout(), &Drains::out, thread_error) ||
+        !start_drain(drains, process.take_stderr(), &Drains::err, thread_error)) {
+        process.end_tree(RUN_END_GRACE);
+        process.wait();
+        output.error = thread_error;
+        return output;
     }
-    if (output.timed_out) process.end_tree(RUN_END_GRACE);
-    out_thread.join();
-    err_thread.join();
+    output.started = true;
+
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + limit;
+    std::unique_lock lock(drains->mutex);
+    std::optional<clock::time_point> ended_at;
+    for (;;) {
+        const bool exited = process.has_exited();
+        if (drains->open == 0 && exited) break;
+        const auto now = clock::now();
+        if (exited && !ended_at) ended_at = now;
+        // Ended, but something it left behind keeps a pipe open: what was read is the answer.
+        if (ended_at && now >= *ended_at + RUN_DRAIN_GRACE) break;
+        if (now >= deadline) {
+            output.timed_out = true;
+            break;
+        }
+        // The pipes can stay open after the exit (or close before it): poll the exit.
+        drains->changed.wait_for(lock, RUN_EXIT_POLL);
+    }
+    if (output.timed_out) {
+        lock.unlock();
+        process.end_tree(RUN_END_GRACE);
+        lock.lock();
+        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->open == 0; });
+    }
+    output.out = drains->out;
+    output.err = drains->err;
+    lock.unlock();
     output.status = process.wait();
     return output;
 }

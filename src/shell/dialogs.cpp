@@ -77,6 +77,7 @@ void Dialogs::message(const QString& text, const QString& title, const QString& 
     const QString shown_title = title.isEmpty() ? QCoreApplication::applicationName() : title;
     auto* box = new QMessageBox(icon, shown_title, text, QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("message"));
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

@@ -180,13 +180,16 @@ void HostOperations::save_file(const Json& payload, const Reply& reply) {
     const std::string content = args.text("content");
     const QStringList filters = args.filters();
     QByteArray bytes(content.data(), static_cast<qsizetype>(content.size()));
-    dialogs_.save(default_path, filters, [reply, bytes](const std::optional<QString>& path) {
+    Dialogs& dialogs = dialogs_;
+    dialogs_.save(default_path, filters, [reply, bytes, &dialogs](const std::optional<QString>& path) {
         if (!path) {
             reply(true, QStringLiteral("null"));
             return;
         }
         QString error;
         if (!write_file_whole(*path, bytes, error)) {
+            // The user chose the place and must learn that nothing was saved there.
+            dialogs.message(error, QString(), QStringLiteral("error"));
             reply(false, error);
             return;
         }

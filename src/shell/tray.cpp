@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
@@ -39,6 +40,12 @@ std::unique_ptr<Tray> Tray::setup_tray(const QString& tooltip, const QImage& ima
     tray->icon_->setObjectName(QStringLiteral("trayIcon"));
     tray->icon_->setToolTip(tooltip);
     tray->icon_->setContextMenu(tray->menu_.get());
+    // The right button opens the menu by itself; the left button opens it too.
+    QMenu* menu = tray->menu_.get();
+    QObject::connect(tray->icon_.get(), &QSystemTrayIcon::activated, tray.get(),
+                     [menu](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger) menu->popup(QCursor::pos());
+                     });
     // Without a notification area there is nowhere to put it: the program runs without
     // the icon rather than failing.
     if (QSystemTrayIcon::isSystemTrayAvailable()) tray->icon_->show();

@@ -37,6 +37,7 @@ void WebPage::javaScriptAlert(const QUrl&, const QString& message) {
     auto* box = new QMessageBox(QMessageBox::Information, dialog_title(), message, QMessageBox::Ok,
                                 dialog_parent());
     box->setObjectName(QStringLiteral("alert"));
+    box->setTextFormat(Qt::PlainText);  // the page's text as it is, never as markup
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -46,6 +47,7 @@ bool WebPage::javaScriptConfirm(const QUrl&, const QString& message) {
     QMessageBox box(QMessageBox::Question, dialog_title(), message,
                     QMessageBox::Ok | QMessageBox::Cancel, dialog_parent());
     box.setObjectName(QStringLiteral("confirm"));
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;

@@ -48,6 +48,11 @@ TEST(OpenerRule, HandsOnOnlyWebMailAndPhoneAddresses) {
         {"tel:+123", false},       // "+" is not a letter, digit or underscore
         {"tel:0123", true},
         {"https://_a", true},
+        {"https://\u00f1andu.es", true},  // a letter of another script
+        {"https://\u00f1", false},        // ... but nothing after it
+        {"https://\u00a0x.y", false},     // a no-break space is no letter
+        {"https://\u2014x", false},       // nor a dash
+        {"https://\xC3", false},          // a broken sequence
         {"https://", false},
         {"https://x", false},       // a word character but nothing after it
         {"https://x\n", false},     // a line break is not a further character

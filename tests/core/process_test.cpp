@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <fstream>
+
 #include "platform/process.hpp"
 #include "proc_probe.hpp"
 
@@ -42,6 +46,23 @@ TEST(RunToEnd, EndsARunPastItsLimitWithWhatItStarted) {
     EXPECT_EQ(output.out, "started\n");
     EXPECT_FALSE(output.status.exited);
     EXPECT_EQ(output.status.describe(), "terminated by signal 15 (Terminated)");
+}
+
+TEST(RunToEnd, AnswersWhenSomethingOutsideItsTreeKeepsThePipesOpen) {
+    // The program ends, but a grandchild that left the group keeps both pipes open for
+    // far longer than the bound: the run still answers, with what was printed.
+    const std::string pid_file = ::testing::TempDir() + "orvane-escaped-pid";
+    const auto begin = std::chrono::steady_clock::now();
+    const RunOutput output =
+        run_shell("echo help; setsid sleep 60 & echo $! > '" + pid_file + "'; exit 0", 30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);
+    ASSERT_TRUE(output.started) << output.error;
+    EXPECT_FALSE(output.timed_out);
+    EXPECT_EQ(output.out, "help\n");
+    EXPECT_TRUE(output.status.exited);
+    std::ifstream in(pid_file);
+    pid_t escaped = 0;
+    if (in >> escaped && escaped > 0) ::kill(escaped, SIGKILL);
 }
 
 TEST(RunToEnd, ReportsWhyAProgramCouldNotStart) {

@@ -83,7 +83,10 @@ TEST(ScanRules, NamesThatAreNotValidTextGetReplacementCharacters) {
         {"\xED\x9F\xBF ok", "\xED\x9F\xBF ok"},  // U+D7FF is valid
         {"cut\xED\xA0", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
-    for (const auto& [name, text] : cases) EXPECT_EQ(name_text(name), text) << name;
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(name_text(name, orvane::platform::OsFamily::Windows), text) << name;
+    // POSIX names are bytes: the same bytes are three broken pieces there.
+    EXPECT_EQ(name_text("lone\xED\xA0\x80", orvane::platform::OsFamily::Posix), "lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(ScanRules, SizesInHundredthsRoundHalfAwayFromZero) {
@@ -121,6 +124,7 @@ TEST(PathRules, IdentityIsComponentByComponentWithLetterCase) {
         {&win, "C:\\Users\\u\\Models", "C:\\Users\\u\\models", false},
         {&win, "C:\\llamacpp", "C:llamacpp", false},
         {&win, "C:\\llamacpp", "D:\\llamacpp", false},
+        {&win, "c:\\llamacpp", "C:\\llamacpp", true},  // the drive letter's case names no other drive
         {&win, "C:\\a\\..\\b", "C:\\b", false},
         {&posix, "/opt/llamacpp", "/opt/llamacpp/", true},
         {&posix, "/opt//llamacpp", "/opt/llamacpp", true},

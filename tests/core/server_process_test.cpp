@@ -118,6 +118,20 @@ TEST_F(ServerProcessTest, AServerThatExitsByItselfIsReportedOnce) {
     EXPECT_EQ(status_count(sink), 1u);
 }
 
+TEST_F(ServerProcessTest, TheLastLinesOfAServerThatEndedComeBeforeItsEnd) {
+    // A crash report is the last thing a server writes: it must not land after the status.
+    const StartResult started = start_process(
+        sink, state, StartParams{"/bin/sh", {"-c", "seq 1 50000; echo 'error: out of memory' >&2; exit 1"}, std::nullopt});
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    ASSERT_TRUE(sink.wait_until([](const auto& events) {
+        return !events.empty() && events.back().first == "orvane:status";
+    }));
+    const auto events = sink.events();
+    EXPECT_EQ(events.size(), 50002u);
+    EXPECT_EQ(events.back().second.dump(), R"({"state":"stopped","exitCode":1})");
+    EXPECT_EQ(sink.lines("stderr"), std::vector<std::string>{"error: out of memory\n"});
+}
+
 TEST_F(ServerProcessTest, AServerKilledFromOutsideIsReportedAsAnError) {
     const StartResult started = start_process(sink, state, standin({}));
     ASSERT_TRUE(started.success);

@@ -146,4 +146,13 @@ describe('stored forms', () => {
     expect(s.flags).toEqual(list);
     expect(Object.isFrozen(s.flags[0])).toBe(true);
   });
+
+  it('adds the built-in options an older stored list lacks, after the stored ones', () => {
+    const imported = { ...DEFAULT_FLAGS[1], name: 'Imported', description: 'from --help' };
+    const older = [customFlag, DEFAULT_FLAGS[0], imported];
+    const s = loadSettings(store({ [STORAGE_KEYS.flagsMatrix]: serialize.flagsMatrix(older) }));
+    expect(s.flags.slice(0, 3)).toEqual(older);
+    expect(s.flags.slice(3)).toEqual(DEFAULT_FLAGS.slice(2));
+    expect(s.flags.filter((f) => f.flag === DEFAULT_FLAGS[1].flag)).toEqual([imported]);
+  });
 });

@@ -105,7 +105,7 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
   const storedMatrix = readJson(storage, STORAGE_KEYS.flagsMatrix);
   const storedList = storedMatrix === undefined ? null : readFlagList(storedMatrix);
   if (storedMatrix !== undefined && storedList === null) wrongShape(STORAGE_KEYS.flagsMatrix);
-  const flags: FlagList = storedList ?? [...DEFAULT_FLAGS];
+  const flags: FlagList = storedList ? withCatalogueAdditions(storedList) : [...DEFAULT_FLAGS];
 
   const theme = readText(storage, STORAGE_KEYS.theme);
 
@@ -118,6 +118,17 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
     customFolders,
     currentTheme: theme === null || theme === '' ? DEFAULT_THEME_ID : theme,
   };
+}
+
+/**
+ * A stored option list with every built-in option it lacks (one a newer catalogue added)
+ * appended in catalogue order, so an old stored list never hides built-in options.
+ */
+export function withCatalogueAdditions(stored: FlagList): FlagList {
+  const flagsTaken = new Set(stored.map((f) => f.flag));
+  const idsTaken = new Set(stored.map((f) => f.id));
+  const missing = DEFAULT_FLAGS.filter((f) => !flagsTaken.has(f.flag) && !idsTaken.has(f.id));
+  return missing.length === 0 ? stored : [...stored, ...missing];
 }
 
 /** The value map without the secret options, as a copy in the map's order. */
