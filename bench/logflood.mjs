@@ -51,10 +51,11 @@ function armInPage(lines) {
   s.quiet = true;
   const b = {
     count: 0, expected: 1, broken: null, done: false, events: 0, batches: 0,
-    t0: 0, tFirst: 0, tEnd: 0, maxGap: 0, frames: 0, gaps: [],
+    t0: 0, tFirst: 0, tEnd: 0, maxGap: 0, frames: 0, gaps: [], handlerMs: 0, handlerMax: 0,
   };
   s.bench = b;
   s.host.events.connect((batchJson) => {
+    const h0 = performance.now();
     const batch = JSON.parse(batchJson);
     b.batches++;
     for (const [name, payload] of batch) {
@@ -72,6 +73,11 @@ function armInPage(lines) {
         b.broken = `line ${b.count} is ${JSON.stringify(text.slice(0, 60))}, wanted flood line ${b.expected}`;
       }
       b.expected++;
+    }
+    const spent = performance.now() - h0;
+    if (!b.done || b.tEnd >= h0) {
+      b.handlerMs += spent;
+      if (spent > b.handlerMax) b.handlerMax = spent;
     }
   });
   let last = 0;
@@ -148,6 +154,7 @@ async function main() {
     console.log(`  ratio page / cat:           ${(pageRate / catRate).toFixed(4)}`);
     console.log(`  lines received:             ${fmt(b.count)}  lost: ${fmt(lost)}  order: ${b.broken ?? 'intact'}`);
     console.log(`  batches:                    ${fmt(b.batches)}  (${fmt(b.events / Math.max(1, b.batches))} events per batch)`);
+    console.log(`  page listener's own time:   ${fmt(b.handlerMs)} ms of ${fmt(b.tEnd - b.t0)} ms (longest batch ${b.handlerMax.toFixed(1)} ms)`);
     console.log(`  longest frame gap:          ${b.maxGap.toFixed(1)} ms over ${fmt(b.frames)} frames; gaps over 50 ms: ${b.gaps.length}${b.gaps.length ? ` (${b.gaps.slice(0, 10).join(', ')}${b.gaps.length > 10 ? ', ...' : ''})` : ''}`);
     console.log(`  idle baseline (3 s, no flood): longest frame gap ${idle.maxGap.toFixed(1)} ms over ${fmt(idle.frames)} frames`);
     console.log(`  target: >= 200,000 lines/s (${pageRate >= 200000 ? 'met' : 'not met'}), no line lost (${lost === 0 && !b.broken ? 'met' : 'NOT met'}), no stall over 50 ms (${b.maxGap <= 50 ? 'met' : 'not met'})`);
