@@ -33,7 +33,7 @@ test-core:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-page:
-	cd page && npx vitest run
+	cd page && ORVANE_STANDIN=$(abspath $(BUILD))/tests/fixtures/standin_server npx vitest run
 
 test-e2e:
 	tests/e2e/run.sh $(BUILD)

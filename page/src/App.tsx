@@ -1,26 +1,160 @@
-import { useCallback } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
+import { apiBridge } from './bridge';
+import { PRESETS } from './catalogue';
 import { exportScript } from './export';
 import type { ExportKind } from './export';
 import { CommandBar } from './features/commandbar';
+import { ConsolePanel, useServerControl } from './features/console';
+import { CustomFlagModal } from './features/customflags';
+import { DownloaderModal } from './features/downloads';
+import { OptionEditor, useEditorState } from './features/editor';
+import { HelpModal, useFlagImports } from './features/helpingest';
+import { ChatPlayground } from './features/playground';
+import { OpenAiModal } from './features/snippets';
+import { applyTheme, ThemeModal } from './features/themes';
+import { AssetVaultModal, useAssets, useSystemInfo, VramFitBadge } from './features/vault';
+import {
+  AboutModal,
+  ALL_DIALOGS_CLOSED,
+  DIALOG_IDS,
+  HeaderBar,
+  LLAMA_CPP_REPOSITORY_URL,
+  MenuBar,
+  useShortcuts,
+} from './features/workspace';
+import type { DialogId, MenuId, WorkspaceTab } from './features/workspace';
 import { useSettings } from './model/useSettings';
 
-const LOGO_URL = `${import.meta.env.BASE_URL}icon.png`;
+function openExternal(url: string): void {
+  // A failed open shows nothing.
+  apiBridge.openExternal(url).catch(() => undefined);
+}
 
 export default function App() {
   const settings = useSettings();
-  const { binaryPath, flags, flagValues, enabledFlags } = settings;
+  const { binaryPath, flags, flagValues, enabledFlags, currentTheme } = settings;
+
+  const [activeTab, setActiveTab] = useState<WorkspaceTab>('flags');
+  const [dialogs, setDialogs] = useState(ALL_DIALOGS_CLOSED);
+  const [openMenu, setOpenMenu] = useState<MenuId | null>(null);
+  const openDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? d : { ...d, [id]: true })), []);
+  const closeDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? { ...d, [id]: false } : d)), []);
+  const showConsole = useCallback(() => setActiveTab('terminal'), []);
+
+  // The theme is drawn before the first paint and again whenever it changes.
+  useLayoutEffect(() => applyTheme(currentTheme), [currentTheme]);
+
+  // Start-up requests go out in this order: system info, running check and the
+  // two event subscriptions, scan; the system info poll follows on its timer.
+  const systemInfo = useSystemInfo(settings);
+  const server = useServerControl(settings, showConsole);
+  const assets = useAssets(settings);
+  const flagImports = useFlagImports(settings);
+  // The editor's category and search outlast a visit to another tab.
+  const editorState = useEditorState();
+
   const onExportScript = useCallback(
     (kind: ExportKind) => exportScript(kind, { binaryPath, flags, flagValues, enabledFlags }),
     [binaryPath, flags, flagValues, enabledFlags],
   );
+  const runExport = useCallback(
+    (kind: ExportKind) => {
+      onExportScript(kind).catch((error: unknown) => console.error(`Export ${kind} failed:`, error));
+    },
+    [onExportScript],
+  );
+
+  useShortcuts({
+    openVault: () => openDialog('vault'),
+    openDownloads: () => openDialog('downloads'),
+    saveProfile: () => runExport('json'),
+    openModel: assets.openModel,
+    selectBinary: assets.selectBinary,
+    openThemes: () => openDialog('themes'),
+    openHelpIngest: () => openDialog('helpIngest'),
+    openConnect: () => openDialog('connect'),
+    toggleCommandBar: settings.toggleCommandBar,
+    tabFlags: () => setActiveTab('flags'),
+    tabTerminal: () => setActiveTab('terminal'),
+    tabPlayground: () => setActiveTab('playground'),
+  });
+
+  const closers = useMemo(
+    () => Object.fromEntries(DIALOG_IDS.map((id) => [id, () => closeDialog(id)])) as Record<DialogId, () => void>,
+    [closeDialog],
+  );
 
   return (
-    <div className="flex h-full flex-col bg-[#050608] text-slate-100">
-      <header className="noir-panel flex shrink-0 items-center gap-3 border-x-0 border-t-0 px-5 py-3 shadow-lg">
-        <img src={LOGO_URL} alt="" className="h-7 w-7 rounded-md" draggable={false} />
-        <span className="text-sm font-bold uppercase tracking-[0.2em] text-amber-500">Orvane</span>
-      </header>
-      <main className="relative flex min-h-0 flex-1 flex-col overflow-hidden" />
+    <div className="flex h-full flex-col overflow-hidden bg-[#050608] text-slate-100">
+      <MenuBar
+        openMenu={openMenu}
+        onOpenMenuChange={setOpenMenu}
+        isRunning={server.isRunning}
+        activeTab={activeTab}
+        showCommandBar={settings.showCommandBar}
+        presets={PRESETS}
+        onOpenModel={assets.openModel}
+        onSelectBinary={assets.selectBinary}
+        onExport={runExport}
+        onExit={() => window.close()}
+        onSelectTab={setActiveTab}
+        onOpenThemes={() => openDialog('themes')}
+        onToggleCommandBar={settings.toggleCommandBar}
+        onOpenVault={() => openDialog('vault')}
+        onOpenHelpIngest={() => openDialog('helpIngest')}
+        onOpenCustomFlag={() => openDialog('customFlag')}
+        onResetAllFlags={settings.resetAllFlags}
+        onApplyPreset={settings.applyPreset}
+        onOpenRepository={() => openExternal(LLAMA_CPP_REPOSITORY_URL)}
+        onOpenAbout={() => openDialog('about')}
+      />
+      <HeaderBar
+        binaryPath={binaryPath}
+        modelPath={settings.activeModelPath}
+        assets={assets.assets}
+        systemInfo={systemInfo}
+        isRunning={server.isRunning}
+        activeTab={activeTab}
+        fitBadge={
+          <VramFitBadge
+            modelPath={settings.activeModelPath}
+            models={assets.assets?.models ?? []}
+            systemInfo={systemInfo}
+          />
+        }
+        onSelectTab={setActiveTab}
+        onSelectDiscoveredBinary={assets.selectDiscoveredBinary}
+        onSelectDiscoveredModel={assets.selectDiscoveredModel}
+        onSelectBinary={assets.selectBinary}
+        onOpenDownloads={() => openDialog('downloads')}
+        onOpenConnect={() => openDialog('connect')}
+        onOpenVault={() => openDialog('vault')}
+        onOpenThemes={() => openDialog('themes')}
+        onStart={server.startServer}
+        onStop={server.stopServer}
+      />
+      <main className="relative flex min-h-0 flex-1 flex-col overflow-hidden" data-testid="work-area">
+        {activeTab === 'flags' && (
+          <OptionEditor settings={settings} onBrowse={assets.browseForOption} editorState={editorState} />
+        )}
+        {activeTab === 'terminal' && (
+          <ConsolePanel
+            logs={server.logs}
+            isRunning={server.isRunning}
+            onClearLogs={server.clearLogs}
+            onStart={server.startServer}
+            onStop={server.stopServer}
+          />
+        )}
+        {activeTab === 'playground' && (
+          <ChatPlayground
+            serverHost={settings.serverHost}
+            serverPort={settings.serverPort}
+            apiKey={settings.apiKey}
+            isRunning={server.isRunning}
+          />
+        )}
+      </main>
       <CommandBar
         binaryPath={binaryPath}
         flags={flags}
@@ -30,6 +164,40 @@ export default function App() {
         isVisible={settings.showCommandBar}
         onToggleVisible={settings.toggleCommandBar}
       />
+
+      <HelpModal
+        isOpen={dialogs.helpIngest}
+        onClose={closers.helpIngest}
+        binaryPath={binaryPath}
+        importFlags={flagImports.importFlags}
+      />
+      <CustomFlagModal
+        isOpen={dialogs.customFlag}
+        onClose={closers.customFlag}
+        addCustomFlag={flagImports.addCustomFlag}
+      />
+      <AssetVaultModal
+        isOpen={dialogs.vault}
+        onClose={closers.vault}
+        assets={assets}
+        customFolders={settings.customFolders}
+      />
+      <AboutModal isOpen={dialogs.about} onClose={closers.about} openExternal={openExternal} />
+      <ThemeModal
+        isOpen={dialogs.themes}
+        onClose={closers.themes}
+        currentTheme={currentTheme}
+        onSelectTheme={settings.setCurrentTheme}
+      />
+      <OpenAiModal
+        isOpen={dialogs.connect}
+        onClose={closers.connect}
+        serverHost={settings.serverHost}
+        serverPort={settings.serverPort}
+        apiKey={settings.apiKey}
+        activeModelName={settings.activeModelName ?? undefined}
+      />
+      <DownloaderModal isOpen={dialogs.downloads} onClose={closers.downloads} />
     </div>
   );
 }

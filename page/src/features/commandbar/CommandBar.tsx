@@ -6,6 +6,7 @@ import { buildCommandArgs } from '../../model/commandArgs';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
 import { displayArgs, displayBinary, formatCommandLine } from './formatCommandLine';
+import { writeClipboard } from '../../ui/clipboard';
 
 export interface CommandBarProps {
   binaryPath: string;
@@ -31,14 +32,6 @@ const EXPORT_BUTTONS: readonly ExportButton[] = [
   { kind: 'ps1', label: '.PS1', title: 'Export as PowerShell .PS1', Icon: FileCode },
   { kind: 'json', label: 'JSON', title: 'Save Profile', Icon: Save },
 ];
-
-function writeClipboard(text: string): void {
-  try {
-    void navigator.clipboard.writeText(text).catch(() => undefined);
-  } catch {
-    // No clipboard in this context: the copy is dropped, as a failed write would be.
-  }
-}
 
 /** The live command line along the bottom of the window, with copy and export. */
 export function CommandBar({

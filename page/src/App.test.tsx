@@ -1,0 +1,113 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import App from './App';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let container: HTMLDivElement;
+let root: Root;
+let calls: string[];
+
+/** A host on window.orvaneAPI that records which methods the page calls. */
+function installHost(): void {
+  const record =
+    <T,>(name: string, answer: T) =>
+    () => {
+      calls.push(name);
+      return answer;
+    };
+  (globalThis as { orvaneAPI?: unknown }).orvaneAPI = {
+    getSystemInfo: record('getSystemInfo', {
+      totalMemGB: 32,
+      freeMemGB: 20,
+      usedMemGB: 12,
+      cpuModel: 'CPU',
+      cpuCores: 8,
+      gpus: [{ name: 'Test GPU', vramGB: 8, usedVramGB: 1.5, freeVramGB: 6.5, gpuUtilPercent: 3 }],
+    }),
+    isRunning: record('isRunning', false),
+    scanAssets: record('scanAssets', { binaries: [], models: [], projectors: [], loras: [] }),
+    onLog: record('onLog', () => undefined),
+    onStatus: record('onStatus', () => undefined),
+    getSecret: () => null,
+    setSecret: () => undefined,
+  };
+}
+
+const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
+const key = (init: KeyboardEventInit) =>
+  act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init })));
+
+async function mount(): Promise<void> {
+  await act(async () => root.render(<App />));
+}
+
+beforeEach(() => {
+  calls = [];
+  localStorage.clear();
+  installHost();
+  vi.stubGlobal('fetch', vi.fn(() => new Promise(() => undefined)));
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
+  vi.unstubAllGlobals();
+  document.documentElement.removeAttribute('data-theme');
+  document.documentElement.removeAttribute('style');
+});
+
+describe('App', () => {
+  it('asks for the system, the running state and the scan, then subscribes, in that order at start', async () => {
+    await mount();
+    const startup = calls.filter((c) => ['getSystemInfo', 'isRunning', 'scanAssets', 'onLog', 'onStatus'].includes(c));
+    expect(startup).toEqual(['getSystemInfo', 'isRunning', 'scanAssets', 'onLog', 'onStatus']);
+    expect(q('chip-cpu')!.textContent).toBe('CPU: 8 Cores');
+    expect(q('chip-gpu-vram')!.textContent).toBe('1.5GB / 8GB(3%)');
+  });
+
+  it.each([
+    ['dracula', 'dracula', 'dracula'],
+    ['no-such-theme', 'noir', 'no-such-theme'],
+  ])('draws the stored theme %j at start', async (stored, drawn, kept) => {
+    localStorage.setItem('orvane_theme', stored);
+    await mount();
+    expect(document.documentElement.getAttribute('data-theme')).toBe(drawn);
+    expect(localStorage.getItem('orvane_theme')).toBe(kept);
+  });
+
+  it('opens dialogs from shortcuts over one another; one Escape closes the five that listen', async () => {
+    await mount();
+    act(() => q('menu-help')!.click());
+    act(() => q('menuitem-about')!.click());
+    const ctrlT = new KeyboardEvent('keydown', { key: 't', ctrlKey: true, cancelable: true });
+    act(() => void window.dispatchEvent(ctrlT));
+    expect(ctrlT.defaultPrevented).toBe(true);
+    key({ key: 'K', ctrlKey: true, shiftKey: true });
+    expect(q('about-modal')).not.toBeNull();
+    expect(q('theme-modal')).not.toBeNull();
+    expect(container.textContent).toContain('Connect External Apps & Tools');
+    key({ key: 'Escape' });
+    expect(q('about-modal')).toBeNull();
+    expect(q('theme-modal')).toBeNull();
+    expect(container.textContent).toContain('Connect External Apps & Tools');
+  });
+
+  it('switches the work area with F1 to F3, keeping only the current view', async () => {
+    await mount();
+    key({ key: 'F2', ctrlKey: true });
+    expect(q('tab-terminal')!.getAttribute('aria-selected')).toBe('true');
+    expect(q('work-area')!.textContent).toContain('Console Stream & Process Logs');
+    key({ key: 'F1' });
+    expect(q('work-area')!.textContent).not.toContain('Console Stream & Process Logs');
+    const plain = new KeyboardEvent('keydown', { key: 'x', cancelable: true });
+    act(() => void window.dispatchEvent(plain));
+    expect(plain.defaultPrevented).toBe(false);
+  });
+});

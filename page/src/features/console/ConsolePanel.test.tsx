@@ -1,0 +1,104 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ConsolePanel } from './ConsolePanel';
+import type { ConsolePanelProps } from './ConsolePanel';
+import type { LogEntry } from './logEntry';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let container: HTMLDivElement;
+let root: Root;
+
+const entry = (text: string, type: LogEntry['type'] = 'stderr'): LogEntry => ({ id: text.slice(0, 7), timestamp: '12:00:00', type, text });
+const LOGS = [entry('main: model loaded\n'), entry('WARNING: slow disk\n'), entry('srv error: bad\n'), entry('plain Warning text\n')];
+
+function render(over: Partial<ConsolePanelProps> = {}) {
+  const props: ConsolePanelProps = { logs: LOGS, isRunning: false, onClearLogs: vi.fn(), onStart: vi.fn(), onStop: vi.fn(), ...over };
+  act(() => root.render(<ConsolePanel {...props} />));
+  return props;
+}
+
+const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
+const rows = () => [...container.querySelectorAll('[data-testid="log-row"]')].map((el) => el.textContent);
+
+function type(input: HTMLInputElement, value: string) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  act(() => {
+    setter.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+
+beforeEach(() => {
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+describe('ConsolePanel', () => {
+  it('shows the empty state with download and clear disabled', () => {
+    render({ logs: [] });
+    expect(q('console-empty')!.textContent).toBe('Log Buffer CleanLaunch the server to stream real-time logs and token timings.');
+    expect((q('console-download') as HTMLButtonElement).disabled).toBe(true);
+    expect((q('console-clear') as HTMLButtonElement).disabled).toBe(true);
+    expect(q('console-state')!.textContent).toBe('PROCESS STOPPED');
+    expect(q('console-start')!.textContent).toBe('START');
+  });
+
+  it('colours rows and filters them without regard to case', () => {
+    render();
+    const shown = [...container.querySelectorAll('[data-testid="log-row"]')];
+    expect(shown.map((el) => el.className)).toEqual(['ready', 'warning', 'error', 'plain'].map((t) => `log-row log-tone-${t}`));
+    expect(shown.map((el) => el.getAttribute('data-time'))).toEqual(Array(4).fill('12:00:00'));
+    type(q('console-filter') as HTMLInputElement, 'WARNING');
+    expect(rows()).toEqual(['WARNING: slow disk\n', 'plain Warning text\n']);
+    type(q('console-filter') as HTMLInputElement, 'nothing like it');
+    expect(q('console-empty')).not.toBeNull();
+  });
+
+  it('switches auto-scroll, and offers STOP while running', () => {
+    const props = render({ isRunning: true });
+    expect(q('console-state')!.textContent).toBe('PROCESS RUNNING');
+    const toggle = q('console-autoscroll')!;
+    expect(toggle.title).toBe('Auto-scroll is ON');
+    act(() => toggle.click());
+    expect(toggle.title).toBe('Auto-scroll is OFF');
+    act(() => q('console-stop')!.click());
+    expect(props.onStop).toHaveBeenCalledTimes(1);
+    act(() => q('console-clear')!.click());
+    expect(props.onClearLogs).toHaveBeenCalledTimes(1);
+    expect(q('console-download')!.title).toBe('Download full log file');
+    expect(q('console-clear')!.title).toBe('Clear console');
+  });
+
+  it('downloads the whole list, unfiltered, under its dated name', () => {
+    const made: Blob[] = [];
+    URL.createObjectURL = vi.fn((blob: Blob) => (made.push(blob), 'blob:log'));
+    URL.revokeObjectURL = vi.fn();
+    let name = '';
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      name = this.download;
+    });
+    render({ logs: [entry('one\n', 'stdout'), entry('two', 'system')] });
+    type(q('console-filter') as HTMLInputElement, 'one');
+    act(() => q('console-download')!.click());
+    expect(click).toHaveBeenCalledTimes(1);
+    expect(name).toMatch(/^llama-server-log-\d{4}-\d{2}-\d{2}T\d{2}-\d{2}-\d{2}\.txt$/);
+    click.mockRestore();
+    return new Promise<void>((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => {
+        expect(reader.result).toBe('[12:00:00] [STDOUT] one\n\n[12:00:00] [SYSTEM] two');
+        resolve();
+      };
+      reader.readAsText(made[0]);
+    });
+  });
+});

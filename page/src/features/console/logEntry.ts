@@ -1,0 +1,80 @@
+import type { StatusEvent } from '../../bridge';
+
+/** Where a console line came from: the server's two streams, or the page itself. */
+export type LogEntryType = 'stdout' | 'stderr' | 'system';
+
+/** One console line. */
+export interface LogEntry {
+  /** Seven random base-36 characters; the row's identity only. */
+  id: string;
+  /** Local time of day at arrival, in the web view's locale format. */
+  timestamp: string;
+  type: LogEntryType;
+  /** The text as received (output lines keep their trailing "\n") or as made by the page. */
+  text: string;
+}
+
+/** How many of the newest entries an arriving output line keeps before it is appended. */
+export const LOG_BUFFER_LIMIT = 2000;
+
+const ID_LENGTH = 7;
+const ID_DIGITS = '0123456789abcdefghijklmnopqrstuvwxyz';
+
+export function randomId(): string {
+  let id = '';
+  for (let i = 0; i < ID_LENGTH; i += 1) id += ID_DIGITS[Math.floor(Math.random() * 36)];
+  return id;
+}
+
+// Formatting a time costs far more than a line does in a flood of output, so
+// the text is made once per second of the clock.
+let clockSecond = Number.NaN;
+let clockText = '';
+
+export function localTimeOfDay(now: number = Date.now()): string {
+  const second = Math.floor(now / 1000);
+  if (second !== clockSecond) {
+    clockSecond = second;
+    clockText = new Date(now).toLocaleTimeString();
+  }
+  return clockText;
+}
+
+// Rows are keyed by a number of their own: seven random characters can repeat
+// over a long run, and two rows with one key would confuse the list.
+const rowKeys = new WeakMap<LogEntry, number>();
+let lastRowKey = 0;
+
+export function makeLogEntry(type: LogEntryType, text: string, now?: number): LogEntry {
+  const entry: LogEntry = { id: randomId(), timestamp: localTimeOfDay(now), type, text };
+  lastRowKey += 1;
+  rowKeys.set(entry, lastRowKey);
+  return entry;
+}
+
+/** A key unique among the rows shown; entries made elsewhere fall back to their id. */
+export function rowKey(entry: LogEntry): string {
+  const key = rowKeys.get(entry);
+  return key === undefined ? `id-${entry.id}` : `n-${key}`;
+}
+
+/** Shown in place of a number the host left out: the exit code of a stop, the id of a started process. */
+export const UNKNOWN_NUMBER = 'unknown';
+/** Shown in place of the error text when a failure event carries none. */
+export const UNKNOWN_ERROR = 'unknown error';
+
+export const LOG_LAUNCHED = (binaryPath: string, pid: number | null | undefined): string =>
+  `[SYSTEM] Launched ${binaryPath} (PID: ${pid ?? UNKNOWN_NUMBER})`;
+
+export const LOG_STOPPED = (exitCode: number | undefined): string =>
+  `[SYSTEM] Process stopped (Exit code: ${exitCode ?? UNKNOWN_NUMBER})`;
+
+export const LOG_FAILED = (error: string | undefined): string =>
+  `[ERROR] Process failed: ${error === undefined || error === '' ? UNKNOWN_ERROR : error}`;
+
+/** The console line a status event adds: a "system" line for a stop, a "stderr" line for a failure. */
+export function statusLine(event: StatusEvent): { type: LogEntryType; text: string } {
+  return event.state === 'error'
+    ? { type: 'stderr', text: LOG_FAILED(event.error) }
+    : { type: 'system', text: LOG_STOPPED(event.exitCode) };
+}

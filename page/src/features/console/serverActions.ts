@@ -1,0 +1,73 @@
+import type { StartResult, StopResult } from '../../bridge';
+import { buildCommandArgs } from '../../model/commandArgs';
+import type { ValueModel } from '../../model/types';
+import { LOG_LAUNCHED } from './logEntry';
+
+export const MSG_SELECT_BINARY = 'Please select a llama-server.exe or llama-cli.exe executable binary first.';
+export const MSG_LAUNCH_WITHOUT_MODEL =
+  'No model file, HuggingFace repo, or models directory is enabled. Launch anyway?';
+export const MSG_START_FAILED = (error: string | null | undefined): string => `Failed to start: ${error ?? ''}`;
+
+/** The options that name what the server loads. */
+export const MODEL_SOURCE_IDS = ['model', 'models_dir', 'hf_repo'] as const;
+
+/** True when one of the model source options is switched on and holds a non-empty value. */
+export function hasModelSource(model: ValueModel): boolean {
+  return MODEL_SOURCE_IDS.some((id) => {
+    if (model.enabledFlags[id] !== true) return false;
+    const value = Object.prototype.hasOwnProperty.call(model.flagValues, id)
+      ? model.flagValues[id]
+      : model.flags.find((def) => def.id === id)?.defaultValue;
+    return value !== undefined && value !== null && String(value) !== '';
+  });
+}
+
+/** What the start and stop actions need from the page around them. */
+export interface ServerActionDeps {
+  startProcess(params: { binaryPath: string; args: string[] }): Promise<StartResult>;
+  stopProcess(): Promise<StopResult>;
+  alert(text: string): void;
+  confirm(text: string): boolean;
+  setRunning(running: boolean): void;
+  showConsole(): void;
+  appendSystemLine(text: string): void;
+}
+
+/**
+ * The start action: checks the executable and the model source, then asks the
+ * host to start the server. A call that fails outright changes nothing.
+ */
+export async function runStart(model: ValueModel, deps: ServerActionDeps): Promise<void> {
+  const { binaryPath } = model;
+  if (binaryPath === '') {
+    deps.alert(MSG_SELECT_BINARY);
+    return;
+  }
+  if (!hasModelSource(model) && !deps.confirm(MSG_LAUNCH_WITHOUT_MODEL)) return;
+  const args = buildCommandArgs(model.flags, model.flagValues, model.enabledFlags, binaryPath);
+  let result: StartResult;
+  try {
+    result = await deps.startProcess({ binaryPath, args });
+  } catch (error) {
+    console.error('Starting the server failed:', error);
+    return;
+  }
+  if (result.success) {
+    deps.setRunning(true);
+    deps.showConsole();
+    deps.appendSystemLine(LOG_LAUNCHED(binaryPath, result.pid));
+  } else {
+    deps.alert(MSG_START_FAILED(result.error));
+  }
+}
+
+/** The stop action: the server is shown as stopped once the host has answered, whatever it said. */
+export async function runStop(deps: ServerActionDeps): Promise<void> {
+  try {
+    await deps.stopProcess();
+  } catch (error) {
+    console.error('Stopping the server failed:', error);
+    return;
+  }
+  deps.setRunning(false);
+}

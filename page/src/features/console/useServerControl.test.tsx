@@ -1,0 +1,121 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { LogEvent, StatusEvent } from '../../bridge';
+import { DEFAULT_FLAGS } from '../../catalogue';
+import type { Settings } from '../../model/useSettings';
+import { useServerControl } from './useServerControl';
+import type { ServerControl } from './useServerControl';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let container: HTMLDivElement;
+let root: Root;
+let control: ServerControl;
+let emitLog: (event: LogEvent) => void;
+let emitStatus: (event: StatusEvent) => void;
+let host: Record<string, ReturnType<typeof vi.fn>>;
+const showConsole = vi.fn();
+
+const settings = {
+  binaryPath: '/opt/llama/llama-server',
+  flags: DEFAULT_FLAGS,
+  flagValues: { model: '/m/a.gguf' },
+  enabledFlags: { model: true },
+} as unknown as Settings;
+
+function Harness() {
+  control = useServerControl(settings, showConsole);
+  return null;
+}
+
+async function settle(ms = 300) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  host = {
+    isRunning: vi.fn(async () => true),
+    onLog: vi.fn((cb: (event: LogEvent) => void) => ((emitLog = cb), vi.fn())),
+    onStatus: vi.fn((cb: (event: StatusEvent) => void) => ((emitStatus = cb), vi.fn())),
+    startProcess: vi.fn(async () => ({ success: true, pid: 77, error: null })),
+    stopProcess: vi.fn(async () => ({ success: true, error: null, message: 'Process terminated' })),
+  };
+  (globalThis as { orvaneAPI?: unknown }).orvaneAPI = host;
+  container = document.createElement('div');
+  root = createRoot(container);
+  act(() => root.render(<Harness />));
+  await settle();
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  showConsole.mockClear();
+});
+
+describe('useServerControl', () => {
+  it('takes the running state at mount and ends both subscriptions at unmount', () => {
+    expect(host.isRunning).toHaveBeenCalledTimes(1);
+    expect(control.isRunning).toBe(true);
+    const endLog = host.onLog.mock.results[0].value as ReturnType<typeof vi.fn>;
+    const endStatus = host.onStatus.mock.results[0].value as ReturnType<typeof vi.fn>;
+    act(() => root.unmount());
+    expect(endLog).toHaveBeenCalledTimes(1);
+    expect(endStatus).toHaveBeenCalledTimes(1);
+    root = createRoot(container); // for afterEach
+  });
+
+  it('adds the lines of one batch together, keeping the newest 2,001', async () => {
+    for (let i = 0; i < 2500; i += 1) emitLog({ type: i % 2 ? 'stderr' : 'stdout', text: `line ${i}\n` });
+    expect(control.logs).toHaveLength(0);
+    await settle();
+    expect(control.logs).toHaveLength(2001);
+    expect(control.logs[0].text).toBe('line 499\n');
+    expect(control.logs[2000].text).toBe('line 2499\n');
+    expect(control.logs[2000].type).toBe('stderr');
+  });
+
+  it('a status event shows the server stopped and adds its line after the output before it', async () => {
+    act(() => {
+      emitLog({ type: 'stdout', text: 'last words\n' });
+      emitStatus({ state: 'stopped', exitCode: 0 });
+      emitStatus({ state: 'error', error: 'terminated by signal 9 (Killed)' });
+    });
+    await settle();
+    expect(control.isRunning).toBe(false);
+    expect(control.logs.map((e) => [e.type, e.text])).toEqual([
+      ['stdout', 'last words\n'],
+      ['system', '[SYSTEM] Process stopped (Exit code: 0)'],
+      ['stderr', '[ERROR] Process failed: terminated by signal 9 (Killed)'],
+    ]);
+  });
+
+  it('starts, switches to the console and adds the launch line; clear empties everything waiting', async () => {
+    emitLog({ type: 'stderr', text: 'early\n' });
+    act(() => control.startServer());
+    await settle();
+    expect(host.startProcess).toHaveBeenCalledWith({ binaryPath: '/opt/llama/llama-server', args: ['--model', '/m/a.gguf'] });
+    expect(showConsole).toHaveBeenCalledTimes(1);
+    expect(control.logs.map((e) => e.text)).toEqual(['early\n', '[SYSTEM] Launched /opt/llama/llama-server (PID: 77)']);
+    emitLog({ type: 'stdout', text: 'pending\n' });
+    act(() => control.clearLogs());
+    await settle();
+    expect(control.logs).toEqual([]);
+  });
+
+  it('a stop shows the server stopped once answered', async () => {
+    expect(control.isRunning).toBe(true);
+    act(() => control.stopServer());
+    await settle();
+    expect(host.stopProcess).toHaveBeenCalledTimes(1);
+    expect(control.isRunning).toBe(false);
+    expect(control.logs).toEqual([]);
+  });
+});

@@ -1,0 +1,156 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { apiBridge } from '../../bridge';
+import type { LogEvent, StatusEvent, Unsubscribe } from '../../bridge';
+import type { Settings } from '../../model/useSettings';
+import { makeLogEntry, statusLine } from './logEntry';
+import type { LogEntry, LogEntryType } from './logEntry';
+import { LogQueue } from './logQueue';
+import { runStart, runStop } from './serverActions';
+import type { ServerActionDeps } from './serverActions';
+
+export interface ServerControl {
+  /** Whether the page shows the server as running. */
+  isRunning: boolean;
+  /** The console lines, oldest first. */
+  logs: LogEntry[];
+  /** Empties the console at once. */
+  clearLogs(): void;
+  /** The start action (header, menu bar and console). */
+  startServer(): void;
+  /** The stop action (header, menu bar and console). */
+  stopServer(): void;
+}
+
+/** Longest wait for a display update when animation frames do not come (hidden window). */
+const FLUSH_FALLBACK_MS = 250;
+
+/** Ends a subscription whose answer may still be on its way. */
+function subscription(start: Promise<Unsubscribe>): () => void {
+  let ended = false;
+  let stop: Unsubscribe | undefined;
+  start.then(
+    (unsubscribe) => {
+      if (ended) unsubscribe();
+      else stop = unsubscribe;
+    },
+    (error: unknown) => console.error('Subscribing to the server events failed:', error),
+  );
+  return () => {
+    ended = true;
+    stop?.();
+  };
+}
+
+/**
+ * The page's side of running the server: the running state, the log list and
+ * the start and stop actions. At mount it asks whether a server is running and
+ * subscribes to the output and status events; both subscriptions end at unmount.
+ * Lines arriving together are added to the list in one update.
+ */
+export function useServerControl(settings: Settings, showConsole: () => void): ServerControl {
+  const [isRunning, setIsRunning] = useState(false);
+  const [logs, setLogs] = useState<LogEntry[]>([]);
+
+  const listRef = useRef<LogEntry[]>([]);
+  const queueRef = useRef<LogQueue | null>(null);
+  queueRef.current ??= new LogQueue();
+  const frameRef = useRef<number | null>(null);
+  const timerRef = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  const cancelFlush = useCallback(() => {
+    if (frameRef.current !== null && typeof cancelAnimationFrame === 'function') cancelAnimationFrame(frameRef.current);
+    if (timerRef.current !== null) clearTimeout(timerRef.current);
+    frameRef.current = null;
+    timerRef.current = null;
+  }, []);
+
+  const flush = useCallback(() => {
+    cancelFlush();
+    const next = queueRef.current!.applyTo(listRef.current);
+    if (next === listRef.current) return;
+    listRef.current = next;
+    setLogs(next);
+  }, [cancelFlush]);
+
+  const push = useCallback(
+    (type: LogEntryType, text: string, trims: boolean) => {
+      queueRef.current!.push(makeLogEntry(type, text), trims);
+      if (timerRef.current !== null) return;
+      timerRef.current = setTimeout(flush, FLUSH_FALLBACK_MS);
+      if (typeof requestAnimationFrame === 'function') frameRef.current = requestAnimationFrame(flush);
+    },
+    [flush],
+  );
+
+  const appendLog = useCallback((event: LogEvent) => push(event.type, event.text, true), [push]);
+
+  const onStatus = useCallback(
+    (event: StatusEvent) => {
+      setIsRunning(false);
+      const line = statusLine(event);
+      push(line.type, line.text, false);
+    },
+    [push],
+  );
+
+  useEffect(() => {
+    let live = true;
+    apiBridge.isRunning().then(
+      (running) => {
+        if (live) setIsRunning(running === true);
+      },
+      () => undefined,
+    );
+    // The subscriptions go out right after the page's other start-up calls (the first
+    // scan among them), which run in the same round of effects.
+    let endLog: (() => void) | undefined;
+    let endStatus: (() => void) | undefined;
+    queueMicrotask(() => {
+      if (!live) return;
+      endLog = subscription(apiBridge.onLog(appendLog));
+      endStatus = subscription(apiBridge.onStatus(onStatus));
+    });
+    return () => {
+      live = false;
+      endLog?.();
+      endStatus?.();
+    };
+  }, [appendLog, onStatus]);
+
+  useEffect(() => cancelFlush, [cancelFlush]);
+
+  const clearLogs = useCallback(() => {
+    cancelFlush();
+    queueRef.current!.clear();
+    listRef.current = [];
+    setLogs(listRef.current);
+  }, [cancelFlush]);
+
+  // The actions read the settings of the moment they run.
+  const settingsRef = useRef(settings);
+  settingsRef.current = settings;
+  const showConsoleRef = useRef(showConsole);
+  showConsoleRef.current = showConsole;
+
+  const deps = useRef<ServerActionDeps | null>(null);
+  deps.current ??= {
+    startProcess: (params) => apiBridge.startProcess(params),
+    stopProcess: () => apiBridge.stopProcess(),
+    alert: (text) => window.alert(text),
+    confirm: (text) => window.confirm(text),
+    setRunning: setIsRunning,
+    showConsole: () => showConsoleRef.current(),
+    appendSystemLine: (text) => push('system', text, false),
+  };
+
+  const startServer = useCallback(() => {
+    const { binaryPath, flags, flagValues, enabledFlags } = settingsRef.current;
+    void runStart({ binaryPath, flags, flagValues, enabledFlags }, deps.current!);
+  }, []);
+
+  const stopServer = useCallback(() => {
+    void runStop(deps.current!);
+  }, []);
+
+  return { isRunning, logs, clearLogs, startServer, stopServer };
+}

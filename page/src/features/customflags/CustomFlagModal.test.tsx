@@ -1,0 +1,94 @@
+import { act, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FlagDefinition } from '../../catalogue';
+import { click, pressKey, typeInto } from '../editor/domTestKit';
+import { CustomFlagModal } from './CustomFlagModal';
+
+let container: HTMLDivElement;
+let root: Root;
+let setOpen: (open: boolean) => void;
+const addCustomFlag = vi.fn<(record: FlagDefinition) => void>();
+
+function Harness() {
+  const [open, setIsOpen] = useState(true);
+  setOpen = setIsOpen;
+  return <CustomFlagModal isOpen={open} onClose={() => setIsOpen(false)} addCustomFlag={addCustomFlag} />;
+}
+
+const q = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLInputElement | null;
+const submit = () => act(() => (q('custom-flag-form') as unknown as HTMLFormElement).requestSubmit());
+
+beforeEach(() => {
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+  addCustomFlag.mockClear();
+  act(() => root.render(<Harness />));
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+describe('CustomFlagModal', () => {
+  it('starts with its initial entries and lists the categories and control types', () => {
+    expect([q('custom-long')!.value, q('custom-short')!.value, q('custom-label')!.value]).toEqual(['--', '-', '']);
+    expect(q('custom-category')!.value).toBe('custom');
+    expect(q('custom-category')!.querySelectorAll('option')).toHaveLength(12);
+    expect([...q('custom-type')!.querySelectorAll('option')].map((o) => o.textContent)).toEqual([
+      'String',
+      'Number',
+      'Boolean Switch',
+      'File Browser',
+      'Directory Browser',
+    ]);
+    expect(q('custom-long')!.required && q('custom-label')!.required).toBe(true);
+  });
+
+  it('adds the record, closes, and shows the same entries at the next opening', () => {
+    typeInto(q('custom-long'), 'my-option');
+    typeInto(q('custom-short'), 'o');
+    typeInto(q('custom-label'), 'My Option');
+    typeInto(q('custom-category'), 'gpu');
+    typeInto(q('custom-type'), 'number');
+    typeInto(q('custom-default'), '1.5');
+    submit();
+    expect(addCustomFlag).toHaveBeenCalledTimes(1);
+    expect(addCustomFlag.mock.calls[0][0]).toEqual({
+      id: 'custom_my_option',
+      flag: '--my-option',
+      short: '-o',
+      name: 'My Option',
+      category: 'gpu',
+      type: 'number',
+      description: 'User defined custom flag',
+      detailedHelp: '',
+      defaultValue: 1.5,
+    });
+    expect(q('custom-flag-form')).toBeNull();
+    act(() => setOpen(true));
+    expect([q('custom-long')!.value, q('custom-label')!.value, q('custom-type')!.value]).toEqual(['my-option', 'My Option', 'number']);
+  });
+
+  it('does nothing while the long flag or the label is only blanks', () => {
+    typeInto(q('custom-label'), '   ');
+    submit();
+    typeInto(q('custom-label'), 'ok');
+    typeInto(q('custom-long'), '  ');
+    submit();
+    expect(addCustomFlag).not.toHaveBeenCalled();
+    expect(q('custom-flag-form')).not.toBeNull();
+  });
+
+  it('closes on Escape and Cancel without adding', () => {
+    pressKey('Escape');
+    expect(q('custom-flag-form')).toBeNull();
+    act(() => setOpen(true));
+    click(q('custom-cancel'));
+    expect(q('custom-flag-form')).toBeNull();
+    expect(addCustomFlag).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,145 @@
+import { Check, Download, HardDrive, Search, X } from 'lucide-react';
+import type { MouseEvent } from 'react';
+import { apiBridge } from '../../bridge';
+import { ModalBackdrop } from '../../ui/ModalBackdrop';
+import { copyWithMark } from '../vault/copyWithMark';
+import { usePageStore } from '../vault/pageStore';
+import { CURATED_MODELS, searchCurated } from './curatedModels';
+import type { CuratedModel } from './curatedModels';
+import { downloadsCopyStore, downloadsSearchStore } from './downloadsState';
+
+export interface DownloaderModalProps {
+  /** Whether the dialog is shown; while false it draws nothing (its search text and copy mark are kept). */
+  isOpen: boolean;
+  /** Clears the dialog's switch; called by the corner X and "Done" only (Escape and the backdrop do nothing). */
+  onClose: () => void;
+}
+
+/** The link goes to the system's opener (the default browser), never into the page's own view. */
+function openDownload(event: MouseEvent<HTMLAnchorElement>, url: string): void {
+  event.preventDefault();
+  apiBridge.openExternal(url).catch(() => false);
+}
+
+function ModelCard({ model, copied }: { model: Readonly<CuratedModel>; copied: boolean }) {
+  return (
+    <div
+      className="flex flex-col gap-3 rounded-lg border p-3 transition-colors hover:border-cyan-500/50 sm:flex-row sm:items-center"
+      style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
+      data-testid="curated-row"
+    >
+      <div className="min-w-0 flex-1">
+        <div className="flex flex-wrap items-center gap-1.5">
+          <span className="text-sm font-bold text-slate-100" data-testid="curated-name">
+            {model.name}
+          </span>
+          <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1.5 py-px text-[10px] font-bold text-cyan-400">{model.params}</span>
+          <span className="rounded border border-slate-500/40 bg-slate-500/10 px-1.5 py-px text-[10px] font-bold text-slate-300">{model.quant}</span>
+          <span className="rounded border border-amber-500/40 bg-amber-500/10 px-1.5 py-px text-[10px] font-bold text-amber-400">
+            {model.sizeGB} GB
+          </span>
+        </div>
+        <p className="mt-1 font-sans text-xs leading-relaxed text-slate-400">{model.description}</p>
+        <p className="mt-1 truncate font-mono text-[10px] text-slate-500">Repo: {model.repo}</p>
+      </div>
+      <div className="flex shrink-0 flex-row gap-1.5 sm:flex-col">
+        <a
+          href={model.url}
+          target="_blank"
+          rel="noreferrer"
+          onClick={(event) => openDownload(event, model.url)}
+          className="flex items-center justify-center gap-1.5 rounded bg-gradient-to-r from-cyan-500 to-blue-600 px-3 py-1.5 text-[11px] font-bold text-white hover:brightness-110"
+          data-testid="curated-download"
+        >
+          <Download size={12} aria-hidden />
+          Download
+        </a>
+        <button
+          type="button"
+          title="Copy direct Hugging Face download link"
+          onClick={() => copyWithMark(downloadsCopyStore, model.filename, model.url)}
+          className={`flex items-center justify-center gap-1.5 rounded border px-3 py-1.5 text-[11px] font-bold ${
+            copied ? 'border-emerald-500/50 bg-emerald-500/15 text-emerald-300' : 'border-white/10 bg-white/5 text-slate-300 hover:text-white'
+          }`}
+          data-testid="curated-copy"
+        >
+          {copied ? <Check size={12} aria-hidden /> : <HardDrive size={12} aria-hidden />}
+          {copied ? 'Copied Link' : 'Copy URL'}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** A short list of recommended GGUF models with download links. */
+export function DownloaderModal({ isOpen, onClose }: DownloaderModalProps) {
+  const [search, setSearch] = usePageStore(downloadsSearchStore);
+  const [mark] = usePageStore(downloadsCopyStore);
+  if (!isOpen) return null;
+  const rows = searchCurated(CURATED_MODELS, search);
+
+  return (
+    <ModalBackdrop testId="downloads-backdrop">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label="Curated GGUF Models Vault"
+        className="flex w-full max-w-3xl flex-col overflow-hidden rounded-xl border border-cyan-500/40 font-mono shadow-2xl"
+        style={{ backgroundColor: 'var(--bg-panel)' }}
+        data-testid="downloads-dialog"
+      >
+        <header className="flex items-start gap-3 border-b px-5 py-4" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
+          <div className="rounded-lg border border-cyan-500/40 bg-cyan-500/10 p-2 text-cyan-400">
+            <Download size={18} aria-hidden />
+          </div>
+          <div className="min-w-0 flex-1">
+            <h2 className="text-sm font-bold text-slate-100">Curated GGUF Models Vault</h2>
+            <p className="mt-0.5 font-sans text-xs text-slate-400">
+              Verified high-throughput models tuned for optimal GPU quantization and Flash Attention
+            </p>
+          </div>
+          <button type="button" onClick={onClose} aria-label="Close" className="p-1 text-slate-400 hover:text-white" data-testid="downloads-x">
+            <X size={18} aria-hidden />
+          </button>
+        </header>
+
+        <div className="px-5 pt-4">
+          <div className="flex items-center gap-2 rounded border px-2.5" style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)' }}>
+            <Search size={14} className="shrink-0 text-slate-500" aria-hidden />
+            <input
+              type="text"
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              placeholder="Search models (e.g. Qwen, Llama, DeepSeek, 8B, 14B)..."
+              className="w-full bg-transparent py-1.5 text-xs text-slate-100 outline-none placeholder:text-slate-600"
+              data-testid="downloads-search"
+            />
+          </div>
+        </div>
+
+        <div className="max-h-[60vh] space-y-2 overflow-y-auto px-5 py-3" data-testid="downloads-list">
+          {rows.map((model) => (
+            <ModelCard key={model.filename} model={model} copied={mark === model.filename} />
+          ))}
+        </div>
+
+        <footer className="flex items-center justify-between gap-3 border-t px-5 py-3" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
+          <p className="font-sans text-[11px] text-slate-500" data-testid="downloads-note">
+            {'💡 '}Save downloaded <code className="font-mono text-slate-300">.gguf</code> files into your{' '}
+            <code className="font-mono text-slate-300">Models</code> or <code className="font-mono text-slate-300">Downloads</code> folder.
+            The app will auto-detect them immediately.
+          </p>
+          <button
+            type="button"
+            onClick={onClose}
+            className="shrink-0 rounded border px-4 py-1.5 text-xs font-bold text-slate-200 hover:text-white"
+            style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
+            data-testid="downloads-done"
+          >
+            Done
+          </button>
+        </footer>
+      </div>
+    </ModalBackdrop>
+  );
+}

@@ -1,0 +1,186 @@
+import { act, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FlagDefinition } from '../../catalogue';
+import { useSettings } from '../../model/useSettings';
+import type { Settings, SettingsDeps } from '../../model/useSettings';
+import { click, typeInto } from './domTestKit';
+import { FLAG_COPY_FEEDBACK_MS } from './filterFlags';
+import { OptionEditor } from './OptionEditor';
+import { useEditorState } from './useEditorState';
+
+let container: HTMLDivElement;
+let root: Root;
+let settings: Settings;
+let confirmAnswer = true;
+let showEditor: (shown: boolean) => void;
+const onBrowse = vi.fn<(flag: FlagDefinition) => void>();
+
+function deps(stored: Record<string, string>): SettingsDeps {
+  return {
+    storage: { getItem: (k) => stored[k] ?? null, setItem: () => undefined },
+    secrets: { getSecret: async () => null, setSecret: async () => undefined },
+    confirm: () => confirmAnswer,
+  };
+}
+
+function Harness({ stored }: { stored: Record<string, string> }) {
+  settings = useSettings(deps(stored));
+  const editorState = useEditorState();
+  const [shown, setShown] = useState(true);
+  showEditor = setShown;
+  return shown ? <OptionEditor settings={settings} onBrowse={onBrowse} editorState={editorState} /> : null;
+}
+
+/** Starts with the given values and switches (nothing else stored). */
+function mount(values: Record<string, unknown> = {}, enabled: Record<string, boolean> = {}) {
+  act(() =>
+    root.render(
+      <Harness stored={{ orvane_flag_values: JSON.stringify(values), orvane_enabled_flags: JSON.stringify(enabled) }} />,
+    ),
+  );
+}
+
+const card = (id: string) => container.querySelector(`[data-flag-id="${id}"]`) as HTMLElement;
+const inCard = (id: string, testId: string) => card(id).querySelector(`[data-testid="${testId}"]`) as HTMLElement;
+const q = (testId: string) => container.querySelector(`[data-testid="${testId}"]`) as HTMLElement;
+const state = (id: string) => ({ value: settings.flagValues[id], on: settings.enabledFlags[id] === true });
+
+beforeEach(() => {
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+  confirmAnswer = true;
+  onBrowse.mockClear();
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  vi.useRealTimers();
+});
+
+describe('editing switches an option on', () => {
+  it.each([
+    // option, what is done in its card, value after, on after
+    ['alias', (id: string) => typeInto(inCard(id, 'text-field'), 'm'), 'm', true],
+    ['model', (id: string) => typeInto(inCard(id, 'text-field'), 'C:\\a.gguf'), 'C:\\a.gguf', true],
+    ['port', (id: string) => typeInto(inCard(id, 'number-field'), '9000'), 9000, true],
+    ['port', (id: string) => typeInto(inCard(id, 'number-field'), ''), '', true],
+    ['temp', (id: string) => typeInto(inCard(id, 'number-slider'), '1.5'), 1.5, true],
+    ['port', (id: string) => click(inCard(id, 'number-reset')), 8080, false],
+    ['split_mode', (id: string) => click(card(id).querySelectorAll('[data-testid="enum-entry"]')[1]), 'row', true],
+    ['mlock', (id: string) => click(inCard(id, 'bool-enabled')), true, true],
+    ['mlock', (id: string) => click(inCard(id, 'bool-omitted')), false, false],
+  ])('%s, step %#', (id, act_, value, on) => {
+    mount();
+    act_(id);
+    expect(state(id)).toEqual({ value, on });
+  });
+
+  it('leaves an option on when its text is emptied, and only the switch and "Omitted" switch off', () => {
+    mount({ mlock: true, alias: 'x' }, { alias: true, mlock: true, port: true });
+    typeInto(inCard('alias', 'text-field'), '');
+    typeInto(inCard('port', 'number-field'), '');
+    expect([state('alias').on, state('port').on]).toEqual([true, true]);
+    click(inCard('port', 'number-reset'));
+    expect(state('port')).toEqual({ value: 8080, on: true });
+    click(inCard('mlock', 'bool-omitted'));
+    expect(state('mlock')).toEqual({ value: false, on: false });
+    click(inCard('alias', 'flag-switch'));
+    expect(state('alias')).toEqual({ value: '', on: false });
+  });
+
+  it('draws the boolean and enum choices from value and switch', () => {
+    mount({ mlock: true, split_mode: 'row' }, { mlock: true });
+    const pressed = (el: Element) => el.getAttribute('aria-pressed');
+    expect([pressed(inCard('mlock', 'bool-enabled')), pressed(inCard('mlock', 'bool-omitted'))]).toEqual(['true', 'false']);
+    const entries = () => [...card('split_mode').querySelectorAll('[data-testid="enum-entry"]')].map(pressed);
+    expect(card('split_mode').textContent).toContain('layerrownone');
+    expect(entries()).toEqual(['false', 'false', 'false']);
+    click(inCard('mlock', 'flag-switch'));
+    expect([pressed(inCard('mlock', 'bool-enabled')), pressed(inCard('mlock', 'bool-omitted'))]).toEqual(['false', 'true']);
+    click(inCard('split_mode', 'flag-switch'));
+    expect(entries()).toEqual(['false', 'true', 'false']);
+  });
+});
+
+describe('option cards', () => {
+  it('masks the secret values, shows empty fields for 0 and false, and browses with the option', () => {
+    mount({ api_key: 'sk-1', alias: 0, hf_repo: false });
+    expect((inCard('api_key', 'text-field') as HTMLInputElement).type).toBe('password');
+    expect((inCard('hf_token', 'text-field') as HTMLInputElement).type).toBe('password');
+    expect((inCard('alias', 'text-field') as HTMLInputElement).type).toBe('text');
+    expect((inCard('alias', 'text-field') as HTMLInputElement).value).toBe('');
+    expect((inCard('hf_repo', 'text-field') as HTMLInputElement).value).toBe('');
+    click(inCard('models_dir', 'browse'));
+    expect(inCard('models_dir', 'browse').textContent).toBe('Folder');
+    expect(onBrowse).toHaveBeenCalledWith(expect.objectContaining({ id: 'models_dir' }));
+  });
+
+  it('copies the flag syntax and shows the check mark for 1500 ms', () => {
+    vi.useFakeTimers();
+    const writeText = vi.fn(async () => undefined);
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    mount();
+    click(inCard('n_gpu_layers', 'flag-chip'));
+    expect(writeText).toHaveBeenCalledWith('-ngl --n-gpu-layers');
+    expect(inCard('n_gpu_layers', 'chip-copied')).not.toBeNull();
+    act(() => vi.advanceTimersByTime(FLAG_COPY_FEEDBACK_MS - 1));
+    expect(inCard('n_gpu_layers', 'chip-copied')).not.toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(inCard('n_gpu_layers', 'chip-copied')).toBeNull();
+    click(inCard('port', 'flag-chip'));
+    expect(writeText).toHaveBeenLastCalledWith('--port');
+  });
+
+  it('opens the details with the long help and shows the default', () => {
+    mount();
+    expect(inCard('yarn_ext_factor', 'flag-default').textContent).toBe('Default: -1');
+    expect(inCard('model', 'flag-default')).toBeNull();
+    click(inCard('ctx_size', 'details-toggle'));
+    expect(inCard('ctx_size', 'details-toggle').textContent).toBe('Hide details');
+    expect(inCard('ctx_size', 'flag-details').textContent).toBe(settings.flags.find((f) => f.id === 'ctx_size')!.detailedHelp);
+    click(inCard('port', 'details-toggle'));
+    expect(inCard('port', 'flag-details').textContent).toBe(settings.flags.find((f) => f.id === 'port')!.description);
+  });
+});
+
+describe('sidebar and grid', () => {
+  it('counts, filters, lists the custom row only with custom options, and keeps the selection across remounts', () => {
+    mount({}, { temp: true, gone_custom: true, port: false });
+    expect(q('active-count').textContent).toBe('Active: 2 flags');
+    expect(q('category-all').textContent).toContain('(102)');
+    expect(q('category-custom')).toBeNull();
+    expect(q('category-sampling').querySelector('[data-testid="category-enabled"]')!.textContent).toBe('1');
+
+    typeInto(q('search-field'), '-ngl');
+    expect(q('grid-count').textContent).toBe('Showing 2 configurable command-line parameters');
+    click(q('category-model'));
+    expect(q('no-match').textContent).toBe('No options matching "-ngl"');
+    expect(q('grid-heading').textContent).toBe('model Parameters');
+    click(q('clear-filter'));
+    expect(q('grid-count').textContent).toBe('Showing 11 configurable command-line parameters');
+
+    typeInto(q('search-field'), 'lora');
+    act(() => showEditor(false));
+    act(() => showEditor(true));
+    expect((q('search-field') as HTMLInputElement).value).toBe('lora');
+    expect(q('category-model').getAttribute('aria-current')).toBe('true');
+
+    act(() => settings.setFlags((flags) => [{ id: 'custom_x', flag: '--x', name: 'X', category: 'custom', type: 'string', description: 'd' }, ...flags]));
+    expect(q('category-custom').textContent).toContain('1');
+  });
+
+  it('asks before Reset All and switches everything off on OK only', () => {
+    mount({ port: 9000 }, { port: true, temp: true });
+    confirmAnswer = false;
+    click(q('reset-all'));
+    expect(settings.enabledFlags).toEqual({ port: true, temp: true });
+    confirmAnswer = true;
+    click(q('reset-all'));
+    expect(settings.enabledFlags).toEqual({});
+    expect(settings.flagValues.port).toBe(9000);
+  });
+});

@@ -1,0 +1,54 @@
+import { useCallback } from 'react';
+import type { FlagDefinition, FlagValue } from '../../catalogue';
+import type { Settings } from '../../model/useSettings';
+import { CategorySidebar } from './CategorySidebar';
+import { OptionsGrid } from './OptionsGrid';
+import { useEditorState } from './useEditorState';
+import type { EditorState } from './useEditorState';
+
+export interface OptionEditorProps {
+  /** The page's value model: the live list, values and switches are read from and written to it. */
+  settings: Settings;
+  /** "Browse" / "Folder" on a file or folder option: opens the dialog and stores the chosen path. */
+  onBrowse(flag: FlagDefinition): void;
+  /**
+   * The category and search selection from `useEditorState()` held by the page
+   * root, so it lasts while another tab is shown. Without it the editor keeps
+   * its own, which starts over each time the editor is shown.
+   */
+  editorState?: EditorState;
+}
+
+/** The "flags" tab: the category sidebar and the options grid beside it. */
+export function OptionEditor({ settings, onBrowse, editorState }: OptionEditorProps) {
+  const ownState = useEditorState();
+  const { activeCategory, setActiveCategory, searchQuery, setSearchQuery } = editorState ?? ownState;
+  const { flags, flagValues, enabledFlags, setFlagEnabled, setFlagValue, resetAllFlags } = settings;
+
+  const onChangeValue = useCallback((id: string, value: FlagValue) => setFlagValue(id, value), [setFlagValue]);
+
+  return (
+    <div className="flex h-full min-h-0 flex-1" data-testid="option-editor">
+      <CategorySidebar
+        activeCategory={activeCategory}
+        onSelectCategory={setActiveCategory}
+        searchQuery={searchQuery}
+        onSearchChange={setSearchQuery}
+        flags={flags}
+        enabledFlags={enabledFlags}
+        onResetAll={resetAllFlags}
+      />
+      <OptionsGrid
+        flags={flags}
+        flagValues={flagValues}
+        enabledFlags={enabledFlags}
+        activeCategory={activeCategory}
+        searchQuery={searchQuery}
+        onSearchChange={setSearchQuery}
+        onToggle={setFlagEnabled}
+        onChangeValue={onChangeValue}
+        onBrowse={onBrowse}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,41 @@
+import type { ValueEditorProps } from './editorProps';
+import { LABEL_CLASS, LABEL_STYLE, choiceStyle } from './editorProps';
+
+/** "Enabled" stores true and switches the option on; "Omitted" stores false and switches it off. */
+export function BooleanEditor({ shown, isEnabled, onToggle, onChangeValue }: ValueEditorProps) {
+  const enabledChosen = shown === true && isEnabled;
+  const omittedChosen = !isEnabled || shown === false;
+  return (
+    <div className="flex items-center gap-2">
+      <span className={LABEL_CLASS} style={LABEL_STYLE}>
+        Flag State:
+      </span>
+      <button
+        type="button"
+        aria-pressed={enabledChosen}
+        onClick={() => {
+          onChangeValue(true);
+          if (!isEnabled) onToggle(true);
+        }}
+        className="rounded border px-2.5 py-1 text-[11px] font-semibold"
+        style={choiceStyle(enabledChosen)}
+        data-testid="bool-enabled"
+      >
+        Enabled
+      </button>
+      <button
+        type="button"
+        aria-pressed={omittedChosen}
+        onClick={() => {
+          onChangeValue(false);
+          onToggle(false);
+        }}
+        className={`rounded border px-2.5 py-1 text-[11px] font-semibold ${omittedChosen ? '' : 'opacity-50'}`}
+        style={omittedChosen ? { backgroundColor: 'rgba(148, 163, 184, 0.15)', borderColor: 'var(--border-medium)', color: 'var(--text-primary)' } : choiceStyle(false)}
+        data-testid="bool-omitted"
+      >
+        Omitted
+      </button>
+    </div>
+  );
+}

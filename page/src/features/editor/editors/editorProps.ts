@@ -1,0 +1,31 @@
+import type { CSSProperties } from 'react';
+import type { FileFilter, FlagDefinition, FlagValue } from '../../../catalogue';
+
+/** What every type editor of a card receives. */
+export interface ValueEditorProps {
+  flag: FlagDefinition;
+  /** The entry of `flagValues`, else the default, else the empty text. */
+  shown: FlagValue;
+  isEnabled: boolean;
+  onToggle(enabled: boolean): void;
+  onChangeValue(value: FlagValue): void;
+  onBrowseFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
+  onBrowseDirectory(id: string): void;
+}
+
+export const FIELD_CLASS =
+  'w-full min-w-0 rounded border px-2 py-1.5 font-mono text-xs outline-none transition-colors focus:border-[color:var(--accent-border)]';
+export const FIELD_STYLE = {
+  backgroundColor: 'var(--bg-input)',
+  borderColor: 'var(--border-subtle)',
+  color: 'var(--text-primary)',
+} as const;
+export const LABEL_CLASS = 'text-[10px] font-semibold uppercase tracking-wider';
+export const LABEL_STYLE = { color: 'var(--text-muted)' } as const;
+
+/** A choice button of the boolean and enum editors. */
+export function choiceStyle(chosen: boolean): CSSProperties {
+  return chosen
+    ? { backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }
+    : { backgroundColor: 'var(--bg-input-subtle)', borderColor: 'var(--border-subtle)', color: 'var(--text-muted)' };
+}

@@ -1,0 +1,179 @@
+import { useCallback, useState } from 'react';
+import { AlertCircle, CircleCheckBig, FileSearch, Sparkles, Terminal } from 'lucide-react';
+import { apiBridge, errorText } from '../../bridge';
+import type { HelpResult } from '../../bridge';
+import type { FlagDefinition } from '../../catalogue';
+import { ModalFrame } from './ModalFrame';
+import { useEscapeKey } from '../../ui/useEscapeKey';
+import { parseHelpText } from './parseHelpText';
+import { isBlankText } from './text';
+
+export interface IngestStatus {
+  type: 'success' | 'error';
+  text: string;
+}
+
+export interface HelpModalProps {
+  isOpen: boolean;
+  onClose(): void;
+  /** The chosen executable; empty when none is chosen. */
+  binaryPath: string;
+  /** Merges the parsed records into the live option list. */
+  importFlags(parsed: FlagDefinition[]): void;
+  /** Runs the executable with `--help`; the bridge's by default. */
+  extractHelp?: (binaryPath: string) => Promise<HelpResult>;
+}
+
+const PASTE_PLACEHOLDER = [
+  'usage: llama-server [options]',
+  '',
+  'options:',
+  '  -h, --help            show this help message and exit',
+  '  -m, --model FNAME     model path (default: )',
+  '  -c, --ctx-size N      size of the prompt context...',
+].join('\n');
+
+const bridgeExtractHelp = (binaryPath: string) => apiBridge.extractHelp(binaryPath);
+
+const NO_PATTERNS = 'Could not identify valid flag patterns in text.';
+const EXTRACT_FAILED = 'Failed to extract --help from binary.';
+
+/**
+ * Reads options from `--help` output, run from the chosen executable or
+ * pasted. Keep it mounted: it draws nothing while closed but keeps its text
+ * and status for the next opening, and a run under way ends when its answer comes.
+ */
+export function HelpModal({ isOpen, onClose, binaryPath, importFlags, extractHelp = bridgeExtractHelp }: HelpModalProps) {
+  const [helpText, setHelpText] = useState('');
+  const [extracting, setExtracting] = useState(false);
+  const [ingestStatus, setIngestStatus] = useState<IngestStatus | null>(null);
+  useEscapeKey(isOpen, onClose);
+
+  const runHelp = useCallback(async () => {
+    setExtracting(true);
+    setIngestStatus(null);
+    try {
+      const answer = await extractHelp(binaryPath);
+      if (answer.success === true && typeof answer.output === 'string' && answer.output !== '') {
+        const count = parseHelpText(answer.output).length;
+        setHelpText(answer.output);
+        setIngestStatus({ type: 'success', text: `Successfully extracted ${count} options from binary!` });
+      } else {
+        setIngestStatus({ type: 'error', text: answer.error ? answer.error : EXTRACT_FAILED });
+      }
+    } catch (error) {
+      setIngestStatus({ type: 'error', text: errorText(error) });
+    } finally {
+      setExtracting(false);
+    }
+  }, [binaryPath, extractHelp]);
+
+  const parseAndImport = () => {
+    const parsed = parseHelpText(helpText);
+    if (parsed.length === 0) {
+      setIngestStatus({ type: 'error', text: NO_PATTERNS });
+      return;
+    }
+    importFlags(parsed);
+    onClose();
+  };
+
+  if (!isOpen) return null;
+
+  return (
+    <ModalFrame
+      Icon={FileSearch}
+      title="Live --help Ingest & Flag Extractor"
+      subtitle="Extract every option directly from your llama executable"
+      onClose={onClose}
+      widthClass="max-w-[42rem]"
+      testId="help-modal"
+    >
+      <div className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-5 py-4">
+        <div
+          className="flex items-center gap-3 rounded-lg border p-3"
+          style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
+        >
+          <div className="min-w-0 flex-1">
+            <div className="text-[10px] font-semibold uppercase tracking-wider" style={{ color: 'var(--text-muted)' }}>
+              Auto-Extract From Selected Binary
+            </div>
+            <div className="truncate font-mono text-xs" title={binaryPath || undefined} style={{ color: 'var(--text-secondary)' }} data-testid="help-binary">
+              {binaryPath || 'No binary selected'}
+            </div>
+          </div>
+          <button
+            type="button"
+            onClick={() => void runHelp()}
+            disabled={extracting || binaryPath === ''}
+            className="flex shrink-0 items-center gap-1.5 rounded px-3 py-1.5 text-xs font-bold disabled:cursor-not-allowed disabled:opacity-40"
+            style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
+            data-testid="help-run"
+          >
+            <Terminal size={13} aria-hidden className={extracting ? 'animate-pulse' : undefined} />
+            {extracting ? 'Extracting...' : 'Run --help'}
+          </button>
+        </div>
+
+        {ingestStatus && (
+          <div
+            className={`flex items-start gap-2 rounded-lg border px-3 py-2 text-xs ${
+              ingestStatus.type === 'success'
+                ? 'border-emerald-500/30 bg-emerald-500/10 text-emerald-300'
+                : 'border-red-500/30 bg-red-500/10 text-red-300'
+            }`}
+            role="status"
+            data-testid="help-status"
+            data-status={ingestStatus.type}
+          >
+            {ingestStatus.type === 'success' ? (
+              <CircleCheckBig size={14} className="mt-px shrink-0" aria-hidden />
+            ) : (
+              <AlertCircle size={14} className="mt-px shrink-0" aria-hidden />
+            )}
+            <span className="break-words">{ingestStatus.text}</span>
+          </div>
+        )}
+
+        <label className="flex flex-col gap-1.5">
+          <span className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+            Or Paste Raw Output of <code className="rounded bg-white/5 px-1 font-mono" style={{ color: 'var(--accent)' }}>llama-server --help</code>:
+          </span>
+          <textarea
+            rows={10}
+            value={helpText}
+            onChange={(event) => setHelpText(event.target.value)}
+            placeholder={PASTE_PLACEHOLDER}
+            spellCheck={false}
+            className="w-full resize-y rounded border px-3 py-2 font-mono text-[11px] leading-relaxed outline-none focus:border-[color:var(--accent-border)]"
+            style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
+            data-testid="help-text"
+          />
+        </label>
+      </div>
+
+      <footer className="flex shrink-0 justify-end gap-2 border-t px-5 py-3" style={{ borderColor: 'var(--border-subtle)' }}>
+        <button
+          type="button"
+          onClick={onClose}
+          className="rounded border px-3 py-1.5 text-xs font-semibold hover:text-white"
+          style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)', color: 'var(--text-secondary)' }}
+          data-testid="help-cancel"
+        >
+          Cancel
+        </button>
+        <button
+          type="button"
+          onClick={parseAndImport}
+          disabled={isBlankText(helpText)}
+          className="flex items-center gap-1.5 rounded px-3 py-1.5 text-xs font-bold disabled:cursor-not-allowed disabled:opacity-40"
+          style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
+          data-testid="help-import"
+        >
+          <Sparkles size={13} aria-hidden />
+          Parse &amp; Update Matrix
+        </button>
+      </footer>
+    </ModalFrame>
+  );
+}

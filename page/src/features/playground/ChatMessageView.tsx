@@ -1,0 +1,73 @@
+import { memo } from 'react';
+import { Bot, Clock, Sparkles, User, Zap } from 'lucide-react';
+import type { ChatMessage } from './usePlayground';
+
+export interface ChatMessageViewProps {
+  message: ChatMessage;
+  /** True for the last message while an answer is being generated. */
+  pending: boolean;
+}
+
+/** One message: the system prompt card, a user bubble or an answer bubble with its timing. */
+export const ChatMessageView = memo(function ChatMessageView({ message, pending }: ChatMessageViewProps) {
+  if (message.role === 'system') {
+    return (
+      <div
+        className="rounded-lg border px-4 py-3 text-xs"
+        style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
+        data-testid="chat-system"
+      >
+        <div className="mb-1 flex items-center gap-1.5 font-bold uppercase tracking-wider" style={{ color: 'var(--accent)' }}>
+          <Sparkles size={12} aria-hidden />
+          System Prompt:
+        </div>
+        <p className="whitespace-pre-wrap text-slate-400">{message.content}</p>
+      </div>
+    );
+  }
+
+  if (message.role === 'user') {
+    return (
+      <div className="flex items-start justify-end gap-2" data-testid="chat-user">
+        <div
+          className="max-w-[75%] whitespace-pre-wrap break-words rounded-lg rounded-tr-sm px-3.5 py-2 text-sm"
+          style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
+        >
+          {message.content}
+        </div>
+        <User size={18} className="mt-1 shrink-0 text-slate-400" aria-hidden />
+      </div>
+    );
+  }
+
+  const showTiming = message.tokensPerSec !== undefined;
+  return (
+    <div className="flex items-start gap-2" data-testid="chat-assistant">
+      <Bot size={18} className="mt-1 shrink-0" style={{ color: 'var(--accent)' }} aria-hidden />
+      <div
+        className="max-w-[75%] select-text rounded-lg rounded-tl-sm border px-3.5 py-2 text-sm"
+        style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
+      >
+        <div className="whitespace-pre-wrap break-words" data-testid="chat-answer">
+          {message.content === '' && pending ? (
+            <span className="animate-pulse text-slate-500">Generating response...</span>
+          ) : (
+            message.content
+          )}
+        </div>
+        {showTiming && (
+          <div className="mt-2 flex items-center gap-3 border-t pt-1.5 text-[10px] text-slate-500" style={{ borderColor: 'var(--border-subtle)' }} data-testid="chat-timing">
+            <span className="flex items-center gap-1">
+              <Zap size={10} aria-hidden />
+              {message.tokensPerSec} tokens/sec
+            </span>
+            <span className="flex items-center gap-1">
+              <Clock size={10} aria-hidden />
+              {message.elapsedMs}ms
+            </span>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+});

@@ -1,0 +1,131 @@
+import { AlertCircle, CheckCircle2, Radio, RefreshCw, Send, Trash2, Zap } from 'lucide-react';
+import { ChatMessageView } from './ChatMessageView';
+import { CHAT_PATH, clientEndpoint } from './endpoint';
+import { TuningPanel } from './TuningPanel';
+import { usePlayground } from './usePlayground';
+
+export interface ChatPlaygroundProps {
+  /** The host option's value ("0.0.0.0" is reached as 127.0.0.1). */
+  serverHost: string;
+  /** The port option's value as a number. */
+  serverPort: number;
+  /** Sent as "Authorization: Bearer KEY" when not empty. */
+  apiKey: string;
+  /** Whether the server is shown as running (only the input's placeholder depends on it). */
+  isRunning: boolean;
+}
+
+/** The playground tab: a chat with the running server over its HTTP interface. */
+export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: ChatPlaygroundProps) {
+  const baseUrl = clientEndpoint(serverHost, serverPort);
+  const state = usePlayground(baseUrl, apiKey);
+  const { messages, isGenerating, health, liveSpeed } = state;
+
+  return (
+    <section className="flex h-full min-h-0" style={{ backgroundColor: 'var(--bg-main)' }} data-testid="chat-playground">
+      <div className="flex min-w-0 flex-1 flex-col">
+        <header
+          className="flex shrink-0 flex-wrap items-center justify-between gap-3 border-b px-4 py-2.5"
+          style={{ backgroundColor: 'var(--bg-panel)', borderColor: 'var(--border-subtle)' }}
+        >
+          <div className="flex min-w-0 items-center gap-2.5">
+            <Radio size={16} style={{ color: 'var(--accent)' }} aria-hidden />
+            <h2 className="text-sm font-bold tracking-wide" style={{ color: 'var(--text-primary)' }}>
+              API Chat Playground
+            </h2>
+            <code
+              className="truncate rounded border px-2 py-0.5 font-mono text-[11px] text-slate-400"
+              style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)' }}
+              data-testid="chat-url"
+            >
+              {baseUrl}
+              {CHAT_PATH}
+            </code>
+          </div>
+
+          <div className="flex items-center gap-2">
+            {liveSpeed !== undefined && (
+              <span
+                className="flex animate-pulse items-center gap-1 rounded border px-2 py-0.5 font-mono text-[11px] font-bold"
+                style={{ backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }}
+                data-testid="chat-live-speed"
+              >
+                <Zap size={11} aria-hidden />
+                {liveSpeed} t/s
+                <span className="text-[10px] font-normal text-slate-500">({state.liveCount} tok)</span>
+              </span>
+            )}
+            <button
+              type="button"
+              onClick={() => void state.ping()}
+              className="flex items-center gap-1.5 rounded border px-2.5 py-1 text-xs font-semibold text-slate-300 hover:text-white"
+              style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
+              data-testid="chat-ping"
+            >
+              <RefreshCw size={12} className={health === 'checking' ? 'animate-spin' : undefined} aria-hidden />
+              Ping Health
+            </button>
+            {health === 'healthy' && (
+              <span className="flex items-center gap-1 text-xs font-semibold text-green-400" data-testid="chat-health">
+                <CheckCircle2 size={13} aria-hidden /> 200 OK
+              </span>
+            )}
+            {health === 'unreachable' && (
+              <span className="flex items-center gap-1 text-xs font-semibold text-red-400" data-testid="chat-health">
+                <AlertCircle size={13} aria-hidden /> Offline
+              </span>
+            )}
+            <button
+              type="button"
+              title="Clear conversation"
+              onClick={state.clearConversation}
+              className="flex h-7 w-7 items-center justify-center rounded border text-red-400 hover:bg-red-500/10"
+              style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
+              data-testid="chat-clear"
+            >
+              <Trash2 size={13} aria-hidden />
+            </button>
+          </div>
+        </header>
+
+        <div className="min-h-0 flex-1 space-y-4 overflow-y-auto px-5 py-4" data-testid="chat-messages">
+          {messages.map((message, index) => (
+            <ChatMessageView key={index} message={message} pending={isGenerating && index === messages.length - 1} />
+          ))}
+        </div>
+
+        <form
+          className="flex shrink-0 items-center gap-2 border-t px-4 py-3"
+          style={{ backgroundColor: 'var(--bg-panel)', borderColor: 'var(--border-subtle)' }}
+          onSubmit={(event) => {
+            event.preventDefault();
+            void state.sendChat();
+          }}
+        >
+          <input
+            type="text"
+            value={state.input}
+            onChange={(event) => state.setInput(event.target.value)}
+            disabled={isGenerating}
+            placeholder={isRunning ? 'Type a prompt or question...' : 'Launch server to begin chat testing...'}
+            className="min-w-0 flex-1 rounded border px-3 py-2 text-sm outline-none disabled:opacity-50"
+            style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
+            data-testid="chat-input"
+          />
+          <button
+            type="submit"
+            disabled={isGenerating || state.input.trim() === ''}
+            className="flex items-center gap-1.5 rounded px-4 py-2 text-sm font-bold transition-opacity hover:opacity-90 disabled:cursor-not-allowed disabled:opacity-40"
+            style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
+            data-testid="chat-send"
+          >
+            <Send size={14} aria-hidden />
+            Send
+          </button>
+        </form>
+      </div>
+
+      <TuningPanel state={state} />
+    </section>
+  );
+}

@@ -1,0 +1,3 @@
+export { ChatPlayground } from './ChatPlayground';
+export type { ChatPlaygroundProps } from './ChatPlayground';
+export { clientEndpoint, CHAT_PATH, HEALTH_PATH } from './endpoint';

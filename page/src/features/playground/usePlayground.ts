@@ -1,0 +1,118 @@
+import { useCallback, useRef, useState } from 'react';
+import { pingHealth, requestChat } from './chatRequest';
+import type { ChatRole } from './chatRequest';
+
+/** One message of the conversation; answers whose timing is known carry it. */
+export interface ChatMessage {
+  role: ChatRole;
+  content: string;
+  elapsedMs?: number;
+  tokensPerSec?: number;
+}
+
+export type HealthState = 'idle' | 'checking' | 'healthy' | 'unreachable';
+
+export const DEFAULT_SYSTEM_PROMPT = 'You are a helpful, intelligent AI assistant powered by llama.cpp.';
+export const DEFAULT_TEMPERATURE = 0.7;
+export const DEFAULT_MAX_TOKENS = 1024;
+export const ERROR_PREFIX = '❌ Error connecting to server: ';
+
+function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** The conversation with its last message changed, when that message is an answer. */
+function withLastAnswer(messages: ChatMessage[], change: Partial<ChatMessage>): ChatMessage[] {
+  const last = messages[messages.length - 1];
+  if (!last || last.role !== 'assistant') return messages;
+  return [...messages.slice(0, -1), { ...last, ...change }];
+}
+
+/** The playground's state and actions; everything starts afresh when the tab is shown again. */
+export function usePlayground(baseUrl: string, apiKey: string) {
+  const [messages, setMessages] = useState<ChatMessage[]>(() => [{ role: 'system', content: DEFAULT_SYSTEM_PROMPT }]);
+  const [input, setInput] = useState('');
+  const [temperature, setTemperature] = useState(DEFAULT_TEMPERATURE);
+  const [maxTokens, setMaxTokens] = useState(DEFAULT_MAX_TOKENS);
+  const [stream, setStream] = useState(true);
+  const [systemPrompt, setSystemPrompt] = useState(DEFAULT_SYSTEM_PROMPT);
+  const [isGenerating, setIsGenerating] = useState(false);
+  const [liveSpeed, setLiveSpeed] = useState<number | undefined>(undefined);
+  const [liveCount, setLiveCount] = useState(0);
+  const [health, setHealth] = useState<HealthState>('idle');
+
+  const generatingRef = useRef(false);
+  const messagesRef = useRef(messages);
+  messagesRef.current = messages;
+
+  const sendChat = useCallback(async () => {
+    const text = input.trim();
+    if (text === '' || generatingRef.current) return;
+    generatingRef.current = true;
+    const conversation: ChatMessage[] = [...messagesRef.current, { role: 'user', content: text }];
+    messagesRef.current = conversation;
+    setMessages(conversation);
+    setInput('');
+    setIsGenerating(true);
+    setLiveSpeed(undefined);
+    setLiveCount(0);
+    try {
+      const outcome = await requestChat(
+        { baseUrl, apiKey, messages: conversation, temperature, maxTokens, stream },
+        {
+          onStreamStart: () => setMessages((current) => [...current, { role: 'assistant', content: '' }]),
+          onPiece: (answer, count, live) => {
+            setLiveCount(count);
+            if (live !== undefined) setLiveSpeed(live);
+            setMessages((current) => withLastAnswer(current, { content: answer }));
+          },
+        },
+      );
+      const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec };
+      if (stream) {
+        setLiveSpeed(outcome.tokensPerSec);
+        setLiveCount(outcome.count);
+        setMessages((current) => withLastAnswer(current, timing));
+      } else {
+        setMessages((current) => [...current, { role: 'assistant', content: outcome.text, ...timing }]);
+      }
+    } catch (error) {
+      setMessages((current) => [...current, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}` }]);
+    } finally {
+      generatingRef.current = false;
+      setIsGenerating(false);
+    }
+  }, [input, baseUrl, apiKey, temperature, maxTokens, stream]);
+
+  const ping = useCallback(async () => {
+    setHealth('checking');
+    setHealth((await pingHealth(baseUrl)) ? 'healthy' : 'unreachable');
+  }, [baseUrl]);
+
+  const clearConversation = useCallback(() => {
+    setMessages([{ role: 'system', content: systemPrompt }]);
+  }, [systemPrompt]);
+
+  return {
+    messages,
+    input,
+    setInput,
+    temperature,
+    setTemperature,
+    maxTokens,
+    setMaxTokens,
+    stream,
+    setStream,
+    systemPrompt,
+    setSystemPrompt,
+    isGenerating,
+    liveSpeed,
+    liveCount,
+    health,
+    sendChat,
+    ping,
+    clearConversation,
+  };
+}
+
+export type PlaygroundState = ReturnType<typeof usePlayground>;

@@ -1,0 +1,118 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { COPY_FEEDBACK_MS } from '../../model/constants';
+import { connectCopyStore, connectTabStore } from './connectState';
+import { OpenAiModal } from './OpenAiModal';
+import type { OpenAiModalProps } from './OpenAiModal';
+import '../vault/testHarness';
+
+let container: HTMLDivElement;
+let root: Root;
+let writeText: ReturnType<typeof vi.fn>;
+
+const props = (over: Partial<OpenAiModalProps> = {}): OpenAiModalProps => ({
+  isOpen: true,
+  onClose: vi.fn(),
+  serverHost: '0.0.0.0',
+  serverPort: 8080,
+  apiKey: '',
+  activeModelName: undefined,
+  ...over,
+});
+const render = (p: OpenAiModalProps) => act(() => root.render(<OpenAiModal {...p} />));
+const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement;
+const click = (el: HTMLElement) => act(() => el.click());
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  connectTabStore.set('url');
+  connectCopyStore.set(null);
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+  writeText = vi.fn(async () => undefined);
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+});
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  vi.useRealTimers();
+});
+
+describe('OpenAiModal', () => {
+  it('shows the endpoint, the placeholders for no key and no model, and the footer with the host as handed', () => {
+    render(props());
+    expect(q('connect-endpoint').textContent).toBe('http://127.0.0.1:8080/v1');
+    expect(q('connect-key').textContent).toBe('(Optional / anything)');
+    expect(q('connect-model').textContent).toBe('default');
+    expect(q('connect-subtitle').textContent).toBe('Universal OpenAI-compatible API endpoint hosted on port 8080');
+    expect(q('connect-status').textContent).toBe('Status: 0.0.0.0:8080 (OpenAI v1 Protocol)');
+    expect(container.textContent).toContain(
+      '💡 Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart Connections, or SillyTavern) can point directly to this endpoint with zero code changes!',
+    );
+    click(q('connect-tab-webui'));
+    expect([...q('webui-steps').querySelectorAll('li')].map((li) => li.textContent)).toEqual([
+      'Open your WebUI Settings → Connections / OpenAI API.',
+      'Set API Base URL to: http://127.0.0.1:8080/v1',
+      'Set API Key to: not-needed (or any string if authentication is disabled).',
+      'Click Verify Connection to instantly populate all available models.',
+    ]);
+  });
+
+  it('shows the key whole and follows new values at once', () => {
+    render(props({ apiKey: 'sk-secret', activeModelName: 'a.gguf' }));
+    expect(q('connect-key').textContent).toBe('sk-secret');
+    render(props({ apiKey: 'sk-secret', activeModelName: 'b.gguf', serverPort: 9000 }));
+    expect(q('connect-model').textContent).toBe('b.gguf');
+    expect(q('connect-endpoint').textContent).toBe('http://127.0.0.1:9000/v1');
+  });
+
+  it('copies the shown texts; each clearing ends whatever mark shows then', () => {
+    render(props({ activeModelName: 'm.gguf' }));
+    click(q('copy-url'));
+    expect(writeText).toHaveBeenLastCalledWith('http://127.0.0.1:8080/v1');
+    expect(q('copy-url').textContent).toBe('Copied');
+    act(() => vi.advanceTimersByTime(1000));
+    click(q('connect-tab-python'));
+    click(q('copy-python'));
+    expect(writeText).toHaveBeenLastCalledWith(q('snippet-python').textContent);
+    expect(q('copy-python').textContent).toBe('Copied');
+    act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1000));
+    expect(q('copy-python').textContent).toBe('Copy Code');
+    for (const [tab, label] of [['vscode', 'Copy JSON'], ['curl', 'Copy cURL']]) {
+      click(q(`connect-tab-${tab}`));
+      expect(q(`copy-${tab}`).textContent).toBe(label);
+      click(q(`copy-${tab}`));
+      expect(writeText).toHaveBeenLastCalledWith(q(`snippet-${tab}`).textContent);
+    }
+  });
+
+  it('shows Copied also when the clipboard refuses', () => {
+    writeText.mockRejectedValue(new Error('denied'));
+    render(props());
+    click(q('copy-url'));
+    expect(q('copy-url').textContent).toBe('Copied');
+  });
+
+  it('ignores Escape and the backdrop, closes on X and Close, and keeps its tab while closed', () => {
+    const p = props();
+    render(p);
+    act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    click(q('connect-backdrop'));
+    expect(p.onClose).not.toHaveBeenCalled();
+    click(q('connect-x'));
+    click(q('connect-close'));
+    expect(p.onClose).toHaveBeenCalledTimes(2);
+
+    click(q('connect-tab-curl'));
+    render(props({ isOpen: false }));
+    expect(container.innerHTML).toBe('');
+    act(() => root.unmount());
+    root = createRoot(container);
+    render(props());
+    expect(q('connect-tab-curl').getAttribute('aria-pressed')).toBe('true');
+    expect(q('snippet-curl')).not.toBeNull();
+  });
+});

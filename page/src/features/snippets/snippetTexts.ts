@@ -1,0 +1,90 @@
+// The texts the connect dialog offers to outside tools, built afresh from the
+// option values at every drawing.
+
+export type ConnectTab = 'url' | 'vscode' | 'webui' | 'python' | 'curl';
+
+export const CONNECT_TABS: readonly ConnectTab[] = ['url', 'vscode', 'webui', 'python', 'curl'];
+
+export interface SnippetInputs {
+  serverHost: string;
+  serverPort: number;
+  apiKey: string;
+  activeModelName: string | null | undefined;
+}
+
+/** The server's OpenAI-compatible base address: the client endpoint followed by "/v1". */
+export function connectEndpoint(serverHost: string, serverPort: number): string {
+  const host = serverHost === '0.0.0.0' ? '127.0.0.1' : serverHost;
+  return `http://${host}:${serverPort}/v1`;
+}
+
+export function modelId(activeModelName: string | null | undefined): string {
+  return activeModelName ?? 'default';
+}
+
+export function keyText(apiKey: string): string {
+  return apiKey === '' ? 'not-needed' : apiKey;
+}
+
+export function continueTitle(activeModelName: string | null | undefined): string {
+  if (activeModelName === null || activeModelName === undefined) return 'Local Llama Model';
+  return activeModelName.replace(/\.gguf$/i, '');
+}
+
+export interface SnippetTexts {
+  endpoint: string;
+  modelId: string;
+  keyText: string;
+  continueConfig: string;
+  python: string;
+  curl: string;
+}
+
+export function buildSnippets({ serverHost, serverPort, apiKey, activeModelName }: SnippetInputs): SnippetTexts {
+  const endpoint = connectEndpoint(serverHost, serverPort);
+  const id = modelId(activeModelName);
+  const key = keyText(apiKey);
+
+  const continueConfig = JSON.stringify(
+    { models: [{ title: continueTitle(activeModelName), provider: 'openai', model: id, apiBase: endpoint, apiKey: key }] },
+    null,
+    2,
+  );
+
+  const python = [
+    'from openai import OpenAI',
+    '',
+    'client = OpenAI(',
+    `    base_url="${endpoint}",`,
+    `    api_key="${key}"`,
+    ')',
+    '',
+    'response = client.chat.completions.create(',
+    `    model="${id}",`,
+    '    messages=[',
+    '        {"role": "system", "content": "You are a helpful assistant."},',
+    '        {"role": "user", "content": "Hello world!"}',
+    '    ],',
+    '    temperature=0.7,',
+    '    stream=True',
+    ')',
+    '',
+    'for chunk in response:',
+    '    content = chunk.choices[0].delta.content or ""',
+    '    print(content, end="", flush=True)',
+    'print()',
+  ].join('\n');
+
+  const curl = [
+    `curl "${endpoint}/chat/completions" \\`,
+    '  -H "Content-Type: application/json" \\',
+    `  -H "Authorization: Bearer ${key}" \\`,
+    "  -d '{",
+    `    "model": "${id}",`,
+    '    "messages": [{"role": "user", "content": "Hello!"}],',
+    '    "temperature": 0.7',
+    "  }'",
+  ].join('\n');
+
+  return { endpoint, modelId: id, keyText: key, continueConfig, python, curl };
+}

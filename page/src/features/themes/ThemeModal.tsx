@@ -1,0 +1,141 @@
+import { Check, Palette, X } from 'lucide-react';
+import { useEscapeKey } from '../../ui/useEscapeKey';
+import { ModalBackdrop } from '../../ui/ModalBackdrop';
+import { THEMES } from './themes';
+import type { Theme } from './types';
+
+export interface ThemeModalProps {
+  /** Whether the dialog is shown. */
+  isOpen: boolean;
+  /** Closes the dialog (corner X, "Done", Escape). */
+  onClose: () => void;
+  /** The id of the current theme; a card is marked only when its id equals it. */
+  currentTheme: string;
+  /** Makes the chosen theme current; the dialog stays open. */
+  onSelectTheme: (id: string) => void;
+}
+
+function ThemeCard({ theme, current, onSelect }: { theme: Theme; current: boolean; onSelect: () => void }) {
+  const v = theme.vars;
+  return (
+    <button
+      type="button"
+      onClick={onSelect}
+      aria-pressed={current}
+      data-testid={`theme-card-${theme.id}`}
+      className={`relative flex flex-col gap-2 rounded-lg border p-3 text-left transition-all ${
+        current ? 'ring-1' : 'hover:brightness-125'
+      }`}
+      style={{
+        backgroundColor: v['--bg-card'],
+        borderColor: current ? theme.previewColor : v['--border-subtle'],
+        boxShadow: current ? `0 0 15px -3px ${theme.previewColor}40` : undefined,
+        ['--tw-ring-color' as string]: theme.previewColor,
+      }}
+    >
+      {current && (
+        <span
+          className="absolute right-2 top-2 flex h-5 w-5 items-center justify-center rounded-full"
+          style={{ backgroundColor: theme.previewColor, color: v['--accent-contrast'] }}
+          data-testid="theme-current-mark"
+        >
+          <Check size={12} strokeWidth={3} aria-hidden />
+        </span>
+      )}
+      <div className="flex items-center gap-2 pr-6">
+        <span
+          className="flex h-6 w-6 shrink-0 items-center justify-center rounded-md border"
+          style={{ backgroundColor: theme.previewBg, borderColor: theme.previewColor }}
+          aria-hidden
+        >
+          <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: theme.previewColor }} />
+        </span>
+        <span className="text-sm font-bold" style={{ color: v['--text-primary'] }}>
+          {theme.name}
+        </span>
+      </div>
+      <p className="text-[11px] leading-snug" style={{ color: v['--text-muted'] }}>
+        {theme.description}
+      </p>
+      <div className="mt-auto flex h-2 overflow-hidden rounded-sm" aria-hidden>
+        {(['--bg-root', '--bg-panel', '--accent', '--secondary-accent', '--text-primary'] as const).map((name) => (
+          <span key={name} className="flex-1" style={{ backgroundColor: v[name] }} />
+        ))}
+      </div>
+    </button>
+  );
+}
+
+/** The dialog that lists the seven themes, each card drawn in its own colours. */
+export function ThemeModal({ isOpen, onClose, currentTheme, onSelectTheme }: ThemeModalProps) {
+  useEscapeKey(isOpen, onClose);
+  if (!isOpen) return null;
+  return (
+    <ModalBackdrop>
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label="Interface Color Themes"
+        className="flex w-full max-w-xl flex-col overflow-hidden rounded-xl border shadow-2xl"
+        style={{ backgroundColor: 'var(--bg-panel)', borderColor: 'var(--accent-border)' }}
+        data-testid="theme-modal"
+      >
+        <div
+          className="flex items-center justify-between gap-3 border-b px-5 py-4"
+          style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
+        >
+          <div className="flex items-center gap-3">
+            <span
+              className="flex h-9 w-9 items-center justify-center rounded-lg border"
+              style={{ backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }}
+            >
+              <Palette size={18} aria-hidden />
+            </span>
+            <div>
+              <h2 className="text-sm font-bold uppercase tracking-wider" style={{ color: 'var(--text-primary)' }}>
+                Interface Color Themes
+              </h2>
+              <p className="text-xs text-slate-400">Select your favorite terminal colorway</p>
+            </div>
+          </div>
+          <button
+            type="button"
+            onClick={onClose}
+            aria-label="Close"
+            className="rounded p-1 text-slate-400 hover:bg-white/5 hover:text-white"
+            data-testid="theme-modal-x"
+          >
+            <X size={18} aria-hidden />
+          </button>
+        </div>
+
+        <div className="grid max-h-[70vh] grid-cols-1 gap-3 overflow-y-auto p-5 sm:grid-cols-2">
+          {THEMES.map((theme) => (
+            <ThemeCard
+              key={theme.id}
+              theme={theme}
+              current={theme.id === currentTheme}
+              onSelect={() => onSelectTheme(theme.id)}
+            />
+          ))}
+        </div>
+
+        <div
+          className="flex items-center justify-between border-t px-5 py-3"
+          style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
+        >
+          <span className="text-xs text-slate-500">Theme persists across restarts</span>
+          <button
+            type="button"
+            onClick={onClose}
+            className="rounded-md px-4 py-1.5 text-xs font-bold transition-opacity hover:opacity-90"
+            style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
+            data-testid="theme-modal-done"
+          >
+            Done
+          </button>
+        </div>
+      </div>
+    </ModalBackdrop>
+  );
+}

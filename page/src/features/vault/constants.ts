@@ -1,0 +1,19 @@
+import type { DialogFilter } from '../../bridge';
+
+/** Period of the system information poll. */
+export const SYSTEM_INFO_POLL_MS = 2500;
+/** The value the GPU tuning gives n_gpu_layers. */
+export const GPU_AUTO_LAYERS = 99;
+/** Memory the server needs beyond the model file, as a factor of its size. */
+export const VRAM_OVERHEAD_FACTOR = 1.15;
+/** Share of the video memory a model may fill and still count as a full fit. */
+export const VRAM_FIT_RATIO = 0.9;
+
+/** The file dialog's type list when choosing the server executable. */
+export const EXECUTABLE_FILTERS: readonly DialogFilter[] = [{ name: 'Executables', extensions: ['exe', 'bat', 'cmd', '*'] }];
+
+/** The file dialog's type list when opening a model. */
+export const MODEL_FILTERS: readonly DialogFilter[] = [
+  { name: 'GGUF Models', extensions: ['gguf', 'bin'] },
+  { name: 'All Files', extensions: ['*'] },
+];

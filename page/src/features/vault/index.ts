@@ -1,0 +1,10 @@
+export { useSystemInfo } from './useSystemInfo';
+export { useAssets } from './useAssets';
+export type { AssetsApi } from './useAssets';
+export { AssetVaultModal } from './AssetVaultModal';
+export type { AssetVaultModalProps } from './AssetVaultModal';
+export { VramFitBadge } from './VramFitBadge';
+export type { VramFitBadgeProps } from './VramFitBadge';
+export { vramFit } from './vramFit';
+export type { VramFit, VramFitTone } from './vramFit';
+export { SYSTEM_INFO_POLL_MS, GPU_AUTO_LAYERS, VRAM_OVERHEAD_FACTOR, VRAM_FIT_RATIO } from './constants';

@@ -1,0 +1,156 @@
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { apiBridge } from '../../bridge';
+import type { OpenFileOptions, ScanResult } from '../../bridge';
+import type { FlagDefinition } from '../../catalogue';
+import { STORAGE_KEYS } from '../../model/constants';
+import { deferred, memoryDeps, mountWithSettings, settle } from './testHarness';
+import { useAssets } from './useAssets';
+
+const result = (binaries: string[], models: string[]): ScanResult => ({
+  binaries: binaries.map((path) => ({ name: path, path, type: 'server' })),
+  models: models.map((path) => ({ name: path, path, sizeGB: 4, folder: '' })),
+  projectors: [],
+  loras: [],
+});
+
+/** Nothing chosen: no executable and an empty model value. */
+const blank = (extra: Record<string, string> = {}) =>
+  memoryDeps({ [STORAGE_KEYS.flagValues]: JSON.stringify({ model: '' }), [STORAGE_KEYS.enabledFlags]: '{}', ...extra });
+
+let scans: { folders: string[] | undefined; answer: ReturnType<typeof deferred<ScanResult>> }[];
+
+beforeEach(() => {
+  scans = [];
+  vi.spyOn(apiBridge, 'scanAssets').mockImplementation((folders?: string[]) => {
+    const answer = deferred<ScanResult>();
+    scans.push({ folders, answer });
+    return answer.promise;
+  });
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('useAssets scans', () => {
+  it('scans at mount with the stored folders and takes the first executable and model', async () => {
+    const m = mountWithSettings(useAssets, blank({ [STORAGE_KEYS.customFolders]: JSON.stringify(['D:\\AI']) }));
+    expect(scans.map((s) => s.folders)).toEqual([['D:\\AI']]);
+    expect(m.value().isScanning).toBe(true);
+    scans[0].answer.resolve(result(['C:\\a\\llama-server.exe', 'C:\\b\\llama-cli.exe'], ['D:\\AI\\one.gguf', 'D:\\AI\\two.gguf']));
+    await settle();
+    const s = m.settings();
+    expect(m.value().isScanning).toBe(false);
+    expect(m.value().assets?.models).toHaveLength(2);
+    expect(s.binaryPath).toBe('C:\\a\\llama-server.exe');
+    expect(s.flagValues.model).toBe('D:\\AI\\one.gguf');
+    expect(s.enabledFlags.model).toBe(true);
+
+    act(() => m.value().runScan());
+    scans[1].answer.resolve(result(['E:\\x.exe'], ['E:\\y.gguf']));
+    await settle();
+    expect(m.settings().binaryPath).toBe('C:\\a\\llama-server.exe');
+    expect(m.settings().flagValues.model).toBe('D:\\AI\\one.gguf');
+    expect(m.value().assets?.binaries[0].path).toBe('E:\\x.exe');
+    m.unmount();
+  });
+
+  it('keeps choices made before or during the scan', async () => {
+    const m = mountWithSettings(useAssets, blank({ [STORAGE_KEYS.binaryPath]: 'C:\\mine.exe' }));
+    act(() => m.settings().setFlagValue('model', 'C:\\picked.gguf'));
+    scans[0].answer.resolve(result(['C:\\a.exe'], ['C:\\first.gguf']));
+    await settle();
+    expect(m.settings().binaryPath).toBe('C:\\mine.exe');
+    expect(m.settings().flagValues.model).toBe('C:\\picked.gguf');
+    m.unmount();
+  });
+
+  it('logs a failed scan and keeps the previous results', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const m = mountWithSettings(useAssets, blank());
+    scans[0].answer.resolve(result([], ['C:\\keep.gguf']));
+    await settle();
+    act(() => m.value().runScan());
+    const failure = new Error('disk gone');
+    scans[1].answer.reject(failure);
+    await settle();
+    expect(error).toHaveBeenCalledWith('Scan failed:', failure);
+    expect(m.value().assets?.models[0].path).toBe('C:\\keep.gguf');
+    expect(m.value().isScanning).toBe(false);
+    m.unmount();
+  });
+
+  it('adds a new folder once, stores it and scans with the new list', async () => {
+    const dirs = vi.spyOn(apiBridge, 'openDirectory');
+    const m = mountWithSettings(useAssets, blank({ [STORAGE_KEYS.customFolders]: JSON.stringify(['D:\\AI']) }));
+    for (const answer of ['E:\\Models', 'E:\\Models', null]) {
+      dirs.mockResolvedValueOnce(answer);
+      act(() => m.value().addScanFolder());
+      await settle();
+    }
+    expect(m.settings().customFolders).toEqual(['D:\\AI', 'E:\\Models']);
+    expect(scans.map((s) => s.folders)).toEqual([['D:\\AI'], ['D:\\AI', 'E:\\Models']]);
+    m.unmount();
+  });
+});
+
+describe('useAssets choices', () => {
+  const fileFlag = (over: Partial<FlagDefinition>): FlagDefinition =>
+    ({ id: 'x', flag: '--x', name: 'X', category: 'model', type: 'file', description: '', ...over }) as FlagDefinition;
+
+  it.each([
+    ['openModel', undefined, { filters: [{ name: 'GGUF Models', extensions: ['gguf', 'bin'] }, { name: 'All Files', extensions: ['*'] }] }, 'model'],
+    ['selectBinary', undefined, { filters: [{ name: 'Executables', extensions: ['exe', 'bat', 'cmd', '*'] }] }, 'binary'],
+    [
+      'browseForOption',
+      fileFlag({ id: 'mmproj', fileFilters: [{ name: 'Projector GGUF', extensions: ['gguf'] }] }),
+      { filters: [{ name: 'Projector GGUF', extensions: ['gguf'] }] },
+      'mmproj',
+    ],
+    ['browseForOption', fileFlag({ id: 'chat_template_file' }), undefined, 'chat_template_file'],
+  ] as [string, FlagDefinition | undefined, OpenFileOptions | undefined, string][])(
+    '%s hands the dialog its filters and applies the path',
+    async (action, flag, filters, target) => {
+      const open = vi.spyOn(apiBridge, 'openFile').mockResolvedValue('C:\\chosen file');
+      const m = mountWithSettings(useAssets, blank());
+      const api = m.value() as unknown as Record<string, (f?: FlagDefinition) => void>;
+      act(() => api[action](flag));
+      await settle();
+      expect(open.mock.calls).toEqual([filters === undefined ? [undefined] : [filters]]);
+      if (target === 'binary') expect(m.settings().binaryPath).toBe('C:\\chosen file');
+      else {
+        expect(m.settings().flagValues[target]).toBe('C:\\chosen file');
+        expect(m.settings().enabledFlags[target]).toBe(true);
+      }
+      m.unmount();
+    },
+  );
+
+  it('browses a folder for directory options and ignores a cancelled dialog', async () => {
+    vi.spyOn(apiBridge, 'openDirectory').mockResolvedValueOnce('D:\\cache').mockResolvedValueOnce(null);
+    const open = vi.spyOn(apiBridge, 'openFile').mockResolvedValue(null);
+    const m = mountWithSettings(useAssets, blank());
+    act(() => m.value().browseForOption(fileFlag({ id: 'slot_save_path', type: 'directory' })));
+    await settle();
+    expect(m.settings().flagValues.slot_save_path).toBe('D:\\cache');
+    expect(m.settings().enabledFlags.slot_save_path).toBe(true);
+    act(() => m.value().browseForOption(fileFlag({ id: 'slot_save_path', type: 'directory' })));
+    act(() => m.value().openModel());
+    await settle();
+    expect(open).toHaveBeenCalledTimes(1);
+    expect(m.settings().flagValues.slot_save_path).toBe('D:\\cache');
+    expect(m.settings().enabledFlags.model).toBeFalsy();
+    m.unmount();
+  });
+
+  it('selects found assets into the executable or the given option', () => {
+    const m = mountWithSettings(useAssets, blank());
+    const [binary, draft, main] = [result(['C:\\b.exe'], []).binaries[0], ...result([], ['C:\\d.gguf', 'C:\\m.gguf']).models];
+    act(() => m.value().selectDiscoveredBinary(binary));
+    act(() => m.value().selectDiscoveredModel(draft, 'model_draft'));
+    act(() => m.value().selectDiscoveredModel(main));
+    const s = m.settings();
+    expect(s.binaryPath).toBe('C:\\b.exe');
+    expect([s.flagValues.model_draft, s.flagValues.model]).toEqual(['C:\\d.gguf', 'C:\\m.gguf']);
+    expect([s.enabledFlags.model_draft, s.enabledFlags.model]).toEqual([true, true]);
+    m.unmount();
+  });
+});

@@ -1,0 +1,192 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { apiBridge } from '../../bridge';
+import type { BinaryAsset, DialogFilter, ModelAsset, ScanResult } from '../../bridge';
+import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import type { Settings } from '../../model/useSettings';
+import { EXECUTABLE_FILTERS, MODEL_FILTERS } from './constants';
+
+/** What the page does with the scan and the file and folder dialogs. */
+export interface AssetsApi {
+  /** The last scan answer; null until the first arrives. */
+  assets: ScanResult | null;
+  /** True while a scan is under way. */
+  isScanning: boolean;
+  /** Scans again with the stored custom folders. */
+  runScan(): void;
+  /** Asks for a folder, stores it when new and scans with it. */
+  addScanFolder(): void;
+  /** Makes a found executable the chosen one. */
+  selectDiscoveredBinary(binary: Pick<BinaryAsset, 'path'>): void;
+  /** Puts a found file's path into an option ("model" when none is given) and switches it on. */
+  selectDiscoveredModel(model: Pick<ModelAsset, 'path'>, optionId?: string): void;
+  /** Asks for a model file and makes it the model. */
+  openModel(): void;
+  /** Asks for the server executable. */
+  selectBinary(): void;
+  /** Asks for an option's file (with its type list) or folder ("directory" options) and sets it. */
+  browseForOption(flag: FlagDefinition): void;
+}
+
+function isEmptyValue(value: FlagValue | undefined): boolean {
+  return value === undefined || value === '';
+}
+
+/** The catalogue's read-only type lists in the dialog's form; none (or an empty list) means every file. */
+export function dialogFilters(filters: readonly FileFilter[] | undefined): DialogFilter[] | undefined {
+  if (!filters || filters.length === 0) return undefined;
+  return filters.map((filter) => ({ name: filter.name, extensions: [...filter.extensions] }));
+}
+
+/** The first executable and model of an answer, for the choices that were empty when the scan began. */
+export function firstPicks(
+  answer: ScanResult,
+  wanted: { binary: boolean; model: boolean },
+): { binaryPath?: string; modelPath?: string } {
+  const binary = wanted.binary && Array.isArray(answer.binaries) ? answer.binaries[0] : undefined;
+  const model = wanted.model && Array.isArray(answer.models) ? answer.models[0] : undefined;
+  return {
+    ...(binary && typeof binary.path === 'string' ? { binaryPath: binary.path } : {}),
+    ...(model && typeof model.path === 'string' ? { modelPath: model.path } : {}),
+  };
+}
+
+function logDialogFailure(error: unknown): void {
+  console.error('The dialog could not be shown:', error);
+}
+
+/**
+ * The scan results and the actions that choose an executable, a model or an
+ * option's file or folder. The first scan runs at mount with the stored folders.
+ */
+export function useAssets(settings: Settings): AssetsApi {
+  const [assets, setAssets] = useState<ScanResult | null>(null);
+  const [isScanning, setIsScanning] = useState(false);
+  const latest = useRef(settings);
+  latest.current = settings;
+  const mounted = useRef(false);
+  const firstScanned = useRef(false);
+
+  const setOption = useCallback((id: string, value: string) => {
+    latest.current.setFlagValue(id, value);
+    latest.current.setFlagEnabled(id, true);
+  }, []);
+
+  const scan = useCallback((folders?: readonly string[]) => {
+    const s = latest.current;
+    const wanted = { binary: s.binaryPath === '', model: isEmptyValue(s.flagValues.model) };
+    setIsScanning(true);
+    let call: Promise<ScanResult>;
+    try {
+      call = apiBridge.scanAssets([...(folders ?? s.customFolders)]);
+    } catch (error) {
+      call = Promise.reject(error);
+    }
+    call
+      .then((answer) => {
+        if (!mounted.current) return;
+        if (answer === null || typeof answer !== 'object') throw new Error('The scan gave no result.');
+        setAssets(answer);
+        const picks = firstPicks(answer, wanted);
+        const now = latest.current;
+        // A choice the user made while the scan ran is kept.
+        if (picks.binaryPath !== undefined) {
+          const path = picks.binaryPath;
+          now.setBinaryPath((current) => (current === '' ? path : current));
+        }
+        if (picks.modelPath !== undefined && isEmptyValue(now.flagValues.model)) {
+          const path = picks.modelPath;
+          now.updateFlagValues((current) => (isEmptyValue(current.model) ? { ...current, model: path } : current));
+          now.setFlagEnabled('model', true);
+        }
+      })
+      .catch((error: unknown) => console.error('Scan failed:', error))
+      .finally(() => {
+        if (mounted.current) setIsScanning(false);
+      });
+  }, []);
+
+  useEffect(() => {
+    mounted.current = true;
+    if (!firstScanned.current) {
+      firstScanned.current = true;
+      scan();
+    }
+    return () => {
+      mounted.current = false;
+    };
+  }, [scan]);
+
+  const runScan = useCallback(() => scan(), [scan]);
+
+  const addScanFolder = useCallback(() => {
+    void (async () => {
+      const folder = await apiBridge.openDirectory();
+      if (folder === null || folder === undefined || folder === '') return;
+      const current = latest.current.customFolders;
+      if (current.includes(folder)) return;
+      const next = [...current, folder];
+      latest.current.setCustomFolders((stored) => (stored.includes(folder) ? stored : [...stored, folder]));
+      scan(next);
+    })().catch(logDialogFailure);
+  }, [scan]);
+
+  const selectDiscoveredBinary = useCallback((binary: Pick<BinaryAsset, 'path'>) => {
+    latest.current.setBinaryPath(binary.path);
+  }, []);
+
+  const selectDiscoveredModel = useCallback(
+    (model: Pick<ModelAsset, 'path'>, optionId = 'model') => setOption(optionId, model.path),
+    [setOption],
+  );
+
+  const chooseFile = useCallback((filters: DialogFilter[] | undefined, use: (path: string) => void) => {
+    apiBridge
+      .openFile(filters ? { filters } : undefined)
+      .then((path) => {
+        if (typeof path === 'string' && path !== '') use(path);
+      })
+      .catch(logDialogFailure);
+  }, []);
+
+  const openModel = useCallback(
+    () => chooseFile(dialogFilters(MODEL_FILTERS), (path) => setOption('model', path)),
+    [chooseFile, setOption],
+  );
+
+  const selectBinary = useCallback(
+    () => chooseFile(dialogFilters(EXECUTABLE_FILTERS), (path) => latest.current.setBinaryPath(path)),
+    [chooseFile],
+  );
+
+  const browseForOption = useCallback(
+    (flag: FlagDefinition) => {
+      const id = flag.id;
+      if (flag.type === 'directory') {
+        apiBridge
+          .openDirectory()
+          .then((folder) => {
+            if (typeof folder === 'string' && folder !== '') setOption(id, folder);
+          })
+          .catch(logDialogFailure);
+        return;
+      }
+      chooseFile(dialogFilters(flag.fileFilters), (path) => setOption(id, path));
+    },
+    [chooseFile, setOption],
+  );
+
+  return useMemo(
+    () => ({
+      assets,
+      isScanning,
+      runScan,
+      addScanFolder,
+      selectDiscoveredBinary,
+      selectDiscoveredModel,
+      openModel,
+      selectBinary,
+      browseForOption,
+    }),
+    [assets, isScanning, runScan, addScanFolder, selectDiscoveredBinary, selectDiscoveredModel, openModel, selectBinary, browseForOption],
+  );
+}

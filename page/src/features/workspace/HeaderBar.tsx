@@ -1,0 +1,190 @@
+import type { ReactNode } from 'react';
+import { Box, Folder, Palette, Play, Radio, ScanLine, Sparkles, Square } from 'lucide-react';
+import type { BinaryAsset, ModelAsset, ScanResult, SystemInfo } from '../../bridge';
+import { binaryChoices, binaryLabel, modelChoices, modelLabel } from './choices';
+import { SystemChips } from './SystemChips';
+import { TabStrip } from './TabStrip';
+import type { WorkspaceTab } from './types';
+
+export const LOGO_URL = `${import.meta.env.BASE_URL}icon.png`;
+
+export interface HeaderBarProps {
+  binaryPath: string;
+  /** The model path (the model option's value, on or off); empty when none. */
+  modelPath: string;
+  /** The last scan result, null before the first answer. */
+  assets: ScanResult | null;
+  systemInfo: SystemInfo | null;
+  isRunning: boolean;
+  activeTab: WorkspaceTab;
+  /** The fit badge shown beside the model caption, when there is one. */
+  fitBadge?: ReactNode;
+  onSelectTab: (tab: WorkspaceTab) => void;
+  onSelectDiscoveredBinary: (binary: BinaryAsset) => void;
+  onSelectDiscoveredModel: (model: ModelAsset, optionId: string) => void;
+  onSelectBinary: () => void;
+  onOpenDownloads: () => void;
+  onOpenConnect: () => void;
+  onOpenVault: () => void;
+  onOpenThemes: () => void;
+  onStart: () => void;
+  onStop: () => void;
+}
+
+const SELECT =
+  'w-full min-w-0 cursor-pointer truncate rounded border border-slate-800 bg-[#06080d] px-2 py-1 font-mono text-[11px] text-slate-200 outline-none focus:border-amber-500/50';
+const BUTTON =
+  'flex h-9 shrink-0 items-center gap-1.5 rounded-md border border-slate-800 bg-[#0e121a] px-3 text-xs font-semibold text-slate-300 transition-colors hover:border-slate-600 hover:text-white';
+
+function Brand() {
+  return (
+    <div className="flex shrink-0 items-center gap-3">
+      <img src={LOGO_URL} alt="Tessaly Llama" className="h-9 w-9 rounded-lg" draggable={false} />
+      <div className="flex flex-col">
+        <div className="flex items-center gap-2">
+          <span className="text-base font-extrabold tracking-tight text-white">Orvane</span>
+          <span className="rounded border border-amber-500/30 bg-amber-500/10 px-1.5 font-mono text-[9px] font-bold text-amber-400">
+            v2.0
+          </span>
+        </div>
+        <span className="text-[10px] text-slate-500">Universal Control Center &amp; Model Server Manager</span>
+      </div>
+    </div>
+  );
+}
+
+/** The header: brand, executable and model selectors, dialog buttons and the server button; below, tabs and system chips. */
+export function HeaderBar(props: HeaderBarProps) {
+  const { binaryPath, modelPath, assets, isRunning } = props;
+  const binaries = binaryChoices(assets, binaryPath);
+  const models = modelChoices(assets, modelPath);
+  const modelCount = assets?.models.length ?? 0;
+
+  return (
+    <header className="noir-panel relative z-30 flex shrink-0 flex-col border-x-0 border-t-0 shadow-2xl" data-testid="header">
+      <div className="flex items-center gap-3 px-4 py-2.5">
+        <Brand />
+
+        <div className="flex min-w-0 flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
+          <Folder size={15} className="shrink-0 text-amber-500" aria-hidden />
+          <div className="flex min-w-0 flex-1 flex-col gap-0.5">
+            <span className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Binary Executable</span>
+            <select
+              className={SELECT}
+              value={binaryPath}
+              onChange={(e) => {
+                const chosen = binaries.find((b) => b.path === e.target.value);
+                if (chosen) props.onSelectDiscoveredBinary(chosen);
+              }}
+              data-testid="binary-select"
+            >
+              {binaryPath === '' && <option value="">Select executable...</option>}
+              {binaries.map((b, i) => (
+                <option key={`${i}:${b.path}`} value={b.path}>
+                  {binaryLabel(b)}
+                </option>
+              ))}
+            </select>
+          </div>
+          <button
+            type="button"
+            onClick={props.onSelectBinary}
+            className="shrink-0 self-end rounded border border-slate-700 bg-[#0e121a] px-2 py-1 text-[11px] font-semibold text-slate-300 hover:text-white"
+            data-testid="binary-browse"
+          >
+            Browse
+          </button>
+        </div>
+
+        <div className="flex min-w-0 flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
+          <Box size={15} className="shrink-0 text-amber-500" aria-hidden />
+          <div className="flex min-w-0 flex-1 flex-col gap-0.5">
+            <span className="flex items-center gap-2">
+              <span className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Model Weights (-m)</span>
+              {props.fitBadge}
+            </span>
+            <select
+              className={SELECT}
+              value={modelPath}
+              onChange={(e) => {
+                const chosen = models.find((m) => m.path === e.target.value);
+                if (chosen) props.onSelectDiscoveredModel(chosen, 'model');
+              }}
+              data-testid="model-select"
+            >
+              {modelPath === '' && <option value="">Select GGUF model...</option>}
+              {models.map((m, i) => (
+                <option key={`${i}:${m.path}`} value={m.path}>
+                  {modelLabel(m)}
+                </option>
+              ))}
+            </select>
+          </div>
+        </div>
+
+        <div className="flex shrink-0 items-center gap-2">
+          <button
+            type="button"
+            className={BUTTON}
+            title="Download verified top GGUF models from Hugging Face"
+            onClick={props.onOpenDownloads}
+            data-testid="btn-get-models"
+          >
+            <Sparkles size={14} className="text-cyan-400" aria-hidden />
+            Get Models
+          </button>
+          <button
+            type="button"
+            className={BUTTON}
+            title="Copy endpoint and integration config for external apps (VS Code, LibreChat, Python)"
+            onClick={props.onOpenConnect}
+            data-testid="btn-connect"
+          >
+            <Radio size={14} className="text-emerald-400" aria-hidden />
+            Connect App
+          </button>
+          <button
+            type="button"
+            className={BUTTON}
+            title="Open Asset Vault to browse all detected models"
+            onClick={props.onOpenVault}
+            data-testid="btn-vault"
+          >
+            <ScanLine size={14} className="text-amber-400" aria-hidden />
+            Vault ({modelCount})
+          </button>
+          <button type="button" className={BUTTON} title="Change UI Theme" onClick={props.onOpenThemes} data-testid="btn-theme">
+            <Palette size={14} className="text-amber-400" aria-hidden />
+            Theme
+          </button>
+          {isRunning ? (
+            <button
+              type="button"
+              onClick={props.onStop}
+              className="flex h-9 shrink-0 animate-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
+              data-testid="btn-server"
+            >
+              <Square size={13} fill="currentColor" aria-hidden />
+              STOP SERVER
+            </button>
+          ) : (
+            <button
+              type="button"
+              onClick={props.onStart}
+              className="flex h-9 shrink-0 items-center gap-2 rounded-md bg-gradient-to-r from-amber-500 to-orange-500 px-4 text-xs font-extrabold tracking-wide text-black shadow-lg shadow-amber-900/30 hover:brightness-110"
+              data-testid="btn-server"
+            >
+              <Play size={13} fill="currentColor" aria-hidden />
+              START SERVER
+            </button>
+          )}
+        </div>
+      </div>
+
+      <div className="flex items-center justify-between gap-3 border-t border-white/5 px-4 py-1.5">
+        <TabStrip activeTab={props.activeTab} onSelectTab={props.onSelectTab} isRunning={isRunning} />
+        <SystemChips systemInfo={props.systemInfo} />
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,115 @@
+import { act, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PRESETS } from '../../catalogue';
+import { MenuBar } from './MenuBar';
+import type { MenuBarActions } from './MenuBar';
+import type { MenuId } from './types';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let container: HTMLDivElement;
+let outside: HTMLDivElement;
+let root: Root;
+let actions: { [K in keyof MenuBarActions]: ReturnType<typeof vi.fn> };
+
+function Harness() {
+  const [openMenu, setOpenMenu] = useState<MenuId | null>(null);
+  return (
+    <MenuBar
+      {...(actions as unknown as MenuBarActions)}
+      openMenu={openMenu}
+      onOpenMenuChange={setOpenMenu}
+      isRunning={false}
+      activeTab="terminal"
+      showCommandBar
+      presets={PRESETS}
+    />
+  );
+}
+
+const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
+const click = (el: Element | null) => act(() => (el as HTMLElement).click());
+const press = (el: Element) => act(() => void el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+const openDropdowns = () => [...container.querySelectorAll('[role="menu"]')].map((m) => m.getAttribute('data-testid'));
+
+beforeEach(() => {
+  actions = {
+    onOpenModel: vi.fn(),
+    onSelectBinary: vi.fn(),
+    onExport: vi.fn(),
+    onExit: vi.fn(),
+    onSelectTab: vi.fn(),
+    onOpenThemes: vi.fn(),
+    onToggleCommandBar: vi.fn(),
+    onOpenVault: vi.fn(),
+    onOpenHelpIngest: vi.fn(),
+    onOpenCustomFlag: vi.fn(),
+    onResetAllFlags: vi.fn(),
+    onApplyPreset: vi.fn(),
+    onOpenRepository: vi.fn(),
+    onOpenAbout: vi.fn(),
+  };
+  container = document.createElement('div');
+  outside = document.createElement('div');
+  document.body.append(container, outside);
+  root = createRoot(container);
+  act(() => root.render(<Harness />));
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+  outside.remove();
+});
+
+describe('MenuBar', () => {
+  it('a title toggles its drop-down, and opening one closes the other', () => {
+    click(q('menu-file'));
+    expect(openDropdowns()).toEqual(['menu-file-dropdown']);
+    click(q('menu-tools'));
+    expect(openDropdowns()).toEqual(['menu-tools-dropdown']);
+    click(q('menu-tools'));
+    expect(openDropdowns()).toEqual([]);
+  });
+
+  it('a press outside the bar closes the drop-down; a press inside it does not', () => {
+    click(q('menu-view'));
+    press(q('menu-view-dropdown')!);
+    expect(openDropdowns()).toEqual(['menu-view-dropdown']);
+    press(outside);
+    expect(openDropdowns()).toEqual([]);
+  });
+
+  it('choosing an item runs its action once and closes the drop-down', () => {
+    click(q('menu-file'));
+    click(q('menuitem-save-profile'));
+    expect(actions.onExport).toHaveBeenCalledExactlyOnceWith('json');
+    expect(openDropdowns()).toEqual([]);
+
+    click(q('menu-file'));
+    click(q('menuitem-exit'));
+    expect(actions.onExit).toHaveBeenCalledTimes(1);
+    expect(openDropdowns()).toEqual([]);
+
+    click(q('menu-presets'));
+    click(q(`menuitem-preset-${PRESETS[1].id}`));
+    expect(actions.onApplyPreset).toHaveBeenCalledExactlyOnceWith(PRESETS[1]);
+  });
+
+  it('draws the items and hints of a menu, marking the current tab', () => {
+    click(q('menu-view'));
+    const texts = [...q('menu-view-dropdown')!.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent);
+    expect(texts).toEqual([
+      'Options MatrixF1',
+      'Logs TerminalF2',
+      'Chat PlaygroundF3',
+      'Color Themes...Ctrl+T',
+      'Hide Command BoxCtrl+`',
+    ]);
+    expect(q('menuitem-tab-terminal')!.className).toContain('font-bold');
+    expect(q('menuitem-tab-flags')!.className).not.toContain('font-bold');
+    expect(q('status-pill')!.textContent).toBe('STOPPED');
+  });
+});

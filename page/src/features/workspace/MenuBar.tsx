@@ -1,0 +1,239 @@
+import { useEffect, useRef } from 'react';
+import type { ReactNode } from 'react';
+import { ExternalLink, Palette } from 'lucide-react';
+import type { Preset } from '../../catalogue';
+import type { ExportKind } from '../../export';
+import type { MenuId, WorkspaceTab } from './types';
+
+export interface MenuBarActions {
+  onOpenModel: () => void;
+  onSelectBinary: () => void;
+  onExport: (kind: ExportKind) => void;
+  /** The page's window-close request. */
+  onExit: () => void;
+  onSelectTab: (tab: WorkspaceTab) => void;
+  onOpenThemes: () => void;
+  onToggleCommandBar: () => void;
+  onOpenVault: () => void;
+  onOpenHelpIngest: () => void;
+  onOpenCustomFlag: () => void;
+  onResetAllFlags: () => void;
+  onApplyPreset: (preset: Preset) => void;
+  onOpenRepository: () => void;
+  onOpenAbout: () => void;
+}
+
+export interface MenuBarProps extends MenuBarActions {
+  /** The open drop-down, or null. */
+  openMenu: MenuId | null;
+  onOpenMenuChange: (menu: MenuId | null) => void;
+  isRunning: boolean;
+  activeTab: WorkspaceTab;
+  showCommandBar: boolean;
+  presets: readonly Preset[];
+}
+
+type Tone = 'normal' | 'danger' | 'current';
+
+type MenuEntry =
+  | 'separator'
+  | { key: string; label: ReactNode; hint?: string; tone?: Tone; run: () => void; testId?: string };
+
+const MENU_TITLES: readonly { id: MenuId; title: string }[] = [
+  { id: 'file', title: 'File' },
+  { id: 'view', title: 'View' },
+  { id: 'tools', title: 'Tools' },
+  { id: 'presets', title: 'Presets' },
+  { id: 'help', title: 'Help' },
+];
+
+function menuEntries(id: MenuId, p: MenuBarProps): MenuEntry[] {
+  const tab = (t: WorkspaceTab, key: string, label: string, hint: string): MenuEntry => ({
+    key,
+    label,
+    hint,
+    tone: p.activeTab === t ? 'current' : 'normal',
+    run: () => p.onSelectTab(t),
+  });
+  switch (id) {
+    case 'file':
+      return [
+        { key: 'open-model', label: 'Open GGUF Model...', hint: 'Ctrl+O', run: p.onOpenModel },
+        { key: 'select-binary', label: 'Select Llama Binary...', hint: 'Ctrl+B', run: p.onSelectBinary },
+        'separator',
+        { key: 'export-bat', label: 'Export Windows .BAT...', run: () => p.onExport('bat') },
+        { key: 'export-ps1', label: 'Export PowerShell .PS1...', run: () => p.onExport('ps1') },
+        { key: 'save-profile', label: 'Save Profile (.json)...', hint: 'Ctrl+S', run: () => p.onExport('json') },
+        'separator',
+        { key: 'exit', label: 'Exit', hint: 'Alt+F4', tone: 'danger', run: p.onExit },
+      ];
+    case 'view':
+      return [
+        tab('flags', 'tab-flags', 'Options Matrix', 'F1'),
+        tab('terminal', 'tab-terminal', 'Logs Terminal', 'F2'),
+        tab('playground', 'tab-playground', 'Chat Playground', 'F3'),
+        'separator',
+        {
+          key: 'themes',
+          label: (
+            <span className="flex items-center gap-2">
+              <Palette size={13} aria-hidden />
+              Color Themes...
+            </span>
+          ),
+          hint: 'Ctrl+T',
+          run: p.onOpenThemes,
+        },
+        {
+          key: 'command-box',
+          label: p.showCommandBar ? 'Hide Command Box' : 'Show Command Box',
+          hint: 'Ctrl+`',
+          run: p.onToggleCommandBar,
+        },
+      ];
+    case 'tools':
+      return [
+        { key: 'vault', label: 'Scan Local Model Vault...', hint: 'Ctrl+Shift+S', run: p.onOpenVault },
+        { key: 'help-ingest', label: 'Ingest from --help...', hint: 'Ctrl+H', run: p.onOpenHelpIngest },
+        { key: 'custom-flag', label: 'Add Custom Parameter...', run: p.onOpenCustomFlag },
+        'separator',
+        { key: 'reset-all', label: 'Reset All Flags to Default', tone: 'danger', run: p.onResetAllFlags },
+      ];
+    case 'presets':
+      return p.presets.map((preset) => ({
+        key: `preset-${preset.id}`,
+        label: (
+          <span className="flex min-w-0 flex-col">
+            <span className="font-semibold">{preset.name}</span>
+            <span className="truncate text-[10px] opacity-70">{preset.description}</span>
+          </span>
+        ),
+        run: () => p.onApplyPreset(preset),
+      }));
+    case 'help':
+      return [
+        {
+          key: 'repository',
+          label: (
+            <span className="flex items-center gap-2">
+              llama.cpp GitHub
+              <ExternalLink size={12} aria-hidden />
+            </span>
+          ),
+          run: p.onOpenRepository,
+        },
+        'separator',
+        { key: 'about', label: 'About Orvane...', run: p.onOpenAbout },
+      ];
+  }
+}
+
+const TONE_CLASSES: Record<Tone, string> = {
+  // The pointer's amber with black text is the same in every theme, so neither
+  // these nor the current tab's accent text use the re-coloured amber classes.
+  normal: 'text-slate-300 hover:bg-[#f59e0b] hover:text-black',
+  current: 'font-bold text-[color:var(--accent)] hover:bg-[#f59e0b] hover:text-black',
+  danger: 'text-rose-400 hover:bg-rose-600 hover:text-white',
+};
+
+/** The menu bar: five drop-down menus on the left, the server's status on the right. */
+export function MenuBar(props: MenuBarProps) {
+  const { openMenu, onOpenMenuChange, isRunning } = props;
+  const barRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (openMenu === null) return undefined;
+    const onPress = (event: MouseEvent) => {
+      if (barRef.current && event.target instanceof Node && barRef.current.contains(event.target)) return;
+      onOpenMenuChange(null);
+    };
+    document.addEventListener('mousedown', onPress);
+    return () => document.removeEventListener('mousedown', onPress);
+  }, [openMenu, onOpenMenuChange]);
+
+  const choose = (run: () => void) => {
+    run();
+    onOpenMenuChange(null);
+  };
+
+  return (
+    <div
+      ref={barRef}
+      className="relative z-40 flex h-8 shrink-0 items-center justify-between border-b border-slate-800 bg-[#090b10] px-2 text-xs"
+      data-testid="menubar"
+    >
+      <nav className="flex items-center" aria-label="Main menu">
+        {MENU_TITLES.map(({ id, title }) => (
+          <div key={id} className="relative">
+            <button
+              type="button"
+              onClick={() => onOpenMenuChange(openMenu === id ? null : id)}
+              aria-haspopup="menu"
+              aria-expanded={openMenu === id}
+              className={`rounded px-3 py-1 ${
+                openMenu === id ? 'bg-white/10 text-white' : 'text-slate-400 hover:bg-white/5 hover:text-white'
+              }`}
+              data-testid={`menu-${id}`}
+            >
+              {title}
+            </button>
+            {openMenu === id && (
+              <div
+                role="menu"
+                className={`absolute left-0 top-full mt-1 rounded-md border border-slate-700/60 bg-[#0f131c] py-1 shadow-2xl shadow-black/80 ${
+                  id === 'presets' ? 'w-80' : 'w-64'
+                }`}
+                data-testid={`menu-${id}-dropdown`}
+              >
+                {menuEntries(id, props).map((entry, i) =>
+                  entry === 'separator' ? (
+                    <div key={`sep-${i}`} role="separator" className="my-1 border-t border-slate-800" />
+                  ) : (
+                    <button
+                      key={entry.key}
+                      type="button"
+                      role="menuitem"
+                      onClick={() => choose(entry.run)}
+                      className={`group flex w-full items-center justify-between gap-4 px-3 py-1.5 text-left ${
+                        TONE_CLASSES[entry.tone ?? 'normal']
+                      }`}
+                      data-testid={`menuitem-${entry.key}`}
+                    >
+                      <span className="min-w-0 flex-1">{entry.label}</span>
+                      {entry.hint && (
+                        <span className="shrink-0 font-mono text-[10px] text-slate-500 group-hover:text-current">
+                          {entry.hint}
+                        </span>
+                      )}
+                    </button>
+                  ),
+                )}
+              </div>
+            )}
+          </div>
+        ))}
+      </nav>
+
+      <div className="flex items-center gap-2 pr-2">
+        <span className="text-slate-500">Status:</span>
+        {isRunning ? (
+          <span
+            className="flex items-center gap-1.5 rounded-full border border-emerald-500/30 bg-emerald-500/10 px-2 py-0.5 font-mono text-[10px] font-bold text-emerald-400"
+            data-testid="status-pill"
+          >
+            <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-emerald-400" aria-hidden />
+            RUNNING
+          </span>
+        ) : (
+          <span
+            className="flex items-center gap-1.5 rounded-full border border-slate-700 bg-slate-800/40 px-2 py-0.5 font-mono text-[10px] font-bold text-slate-400"
+            data-testid="status-pill"
+          >
+            <span className="h-1.5 w-1.5 rounded-full bg-slate-500" aria-hidden />
+            STOPPED
+          </span>
+        )}
+      </div>
+    </div>
+  );
+}
