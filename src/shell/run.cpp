@@ -1,6 +1,7 @@
 #include "shell/run.hpp"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -12,6 +13,7 @@
 
 #include "core/dispatcher.hpp"
 #include "core/server_process.hpp"
+#include "platform/end_request.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context_thread.hpp"
@@ -102,6 +104,12 @@ int run() {
     if (!tray) {
         fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + QString::fromLatin1(MSG_SETUP_HOOK_ERROR) + error);
     }
+
+    // A request from the system to end (a logout, a `kill`) ends the program as Quit does,
+    // so the server is stopped below rather than left running without its console.
+    platform::on_end_request([&app] {
+        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
 
     int exit_code = 0;
     try {

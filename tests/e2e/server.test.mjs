@@ -104,3 +104,18 @@ test('closing the window ends the program with 0 and takes the server and its ch
     await app.kill();
   }
 });
+
+test('a SIGTERM to the program ends it with 0 and stops the server first', async () => {
+  const app = await launch({ name: 'server-sigterm' });
+  try {
+    const r = await app.invoke('start_process', { params: standinParams(['--port', '0']) });
+    assert.equal(r.success, true, JSON.stringify(r));
+    assert.ok(alive(r.pid));
+    process.kill(app.pid, 'SIGTERM');
+    const exit = await app.waitExit();
+    assert.deepEqual(exit, { code: 0, signal: null });
+    await waitFor('the stand-in to be gone', () => !alive(r.pid), { timeout: 10000 });
+  } finally {
+    await app.kill();
+  }
+});
