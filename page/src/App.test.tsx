@@ -1,13 +1,10 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import App from './App';
+import { byTestId, mountPoint } from './test/dom';
+import type { DomMount } from './test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let calls: string[];
 
 /** A host on window.orvaneAPI that records which methods the page calls. */
@@ -36,12 +33,12 @@ function installHost(): void {
   };
 }
 
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
+const q = (id: string) => byTestId(id, dom.container);
 const key = (init: KeyboardEventInit) =>
   act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init })));
 
 async function mount(): Promise<void> {
-  await act(async () => root.render(<App />));
+  await dom.renderAsync(<App />);
 }
 
 beforeEach(() => {
@@ -49,14 +46,11 @@ beforeEach(() => {
   localStorage.clear();
   installHost();
   vi.stubGlobal('fetch', vi.fn(() => new Promise(() => undefined)));
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
   vi.unstubAllGlobals();
   document.documentElement.removeAttribute('data-theme');
@@ -92,11 +86,11 @@ describe('App', () => {
     key({ key: 'K', ctrlKey: true, shiftKey: true });
     expect(q('about-modal')).not.toBeNull();
     expect(q('theme-modal')).not.toBeNull();
-    expect(container.textContent).toContain('Connect External Apps & Tools');
+    expect(dom.container.textContent).toContain('Connect External Apps & Tools');
     key({ key: 'Escape' });
     expect(q('about-modal')).toBeNull();
     expect(q('theme-modal')).toBeNull();
-    expect(container.textContent).toContain('Connect External Apps & Tools');
+    expect(dom.container.textContent).toContain('Connect External Apps & Tools');
   });
 
   it('switches the work area with F1 to F3, keeping only the current view', async () => {

@@ -4,7 +4,7 @@ import { PRESETS } from './catalogue';
 import { exportScript } from './export';
 import type { ExportKind } from './export';
 import { CommandBar } from './features/commandbar';
-import { ConsolePanel, useServerControl } from './features/console';
+import { ConsoleTab, useServerControl } from './features/console';
 import { CustomFlagModal } from './features/customflags';
 import { DownloaderModal } from './features/downloads';
 import { OptionEditor, useEditorState } from './features/editor';
@@ -138,8 +138,8 @@ export default function App() {
           <OptionEditor settings={settings} onBrowse={assets.browseForOption} editorState={editorState} />
         )}
         {activeTab === 'terminal' && (
-          <ConsolePanel
-            logs={server.logs}
+          <ConsoleTab
+            logStore={server.logStore}
             isRunning={server.isRunning}
             onClearLogs={server.clearLogs}
             onStart={server.startServer}

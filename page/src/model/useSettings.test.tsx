@@ -1,6 +1,4 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PRESETS } from '../catalogue';
 import { STORAGE_KEYS } from './constants';
@@ -8,8 +6,8 @@ import type { SecretFlagId } from './constants';
 import type { StorageLike } from './storage';
 import { useSettings } from './useSettings';
 import type { Settings, SettingsDeps } from './useSettings';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { mountPoint } from '../test/dom';
+import type { DomMount } from '../test/dom';
 
 function recordingStorage(items: Record<string, string> = {}) {
   const writes: [string, string][] = [];
@@ -44,8 +42,7 @@ function heldSecrets(held: Partial<Record<SecretFlagId, string>> = {}) {
 }
 let secretsLog: [SecretFlagId, string][] = [];
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let settings: Settings;
 let renders: Settings[];
 
@@ -56,16 +53,15 @@ function Probe({ deps }: { deps: SettingsDeps }) {
 }
 
 function mount(deps: SettingsDeps): void {
-  act(() => root.render(<Probe deps={deps} />));
+  dom.render(<Probe deps={deps} />);
 }
 
 beforeEach(() => {
-  container = document.createElement('div');
-  root = createRoot(container);
+  dom = mountPoint({ attached: false });
   renders = [];
   secretsLog = [];
 });
-afterEach(() => act(() => root.unmount()));
+afterEach(() => dom.cleanup());
 
 describe('useSettings', () => {
   it('loads before the first display and writes every key once after it', () => {

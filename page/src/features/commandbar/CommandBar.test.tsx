@@ -1,20 +1,17 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_FLAGS, PRESETS } from '../../catalogue';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { CommandBar } from './CommandBar';
 import type { CommandBarProps } from './CommandBar';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { byTestId, click, mountPoint, stubClipboard } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
 const FIRST_LINE =
   'llama-server.exe --n-gpu-layers 99 --flash-attn on --ctx-size 8192 --batch-size 2048 --ubatch-size 512 ' +
   '--cont-batching --host 127.0.0.1 --port 8080 --parallel 1 --temp 0.7 --min-p 0.05';
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let writeText: ReturnType<typeof vi.fn>;
 
 function props(over: Partial<CommandBarProps> = {}): CommandBarProps {
@@ -31,11 +28,10 @@ function props(over: Partial<CommandBarProps> = {}): CommandBarProps {
 }
 
 function render(p: CommandBarProps): void {
-  act(() => root.render(<CommandBar {...p} />));
+  dom.render(<CommandBar {...p} />);
 }
 
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
-const click = (el: Element | null) => act(() => (el as HTMLElement).click());
+const q = (id: string) => byTestId(id, dom.container);
 
 /** The box's text as a reader sees it, without the prompt sign. */
 function boxText(): string {
@@ -45,16 +41,12 @@ function boxText(): string {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
-  writeText = vi.fn(async () => undefined);
-  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  dom = mountPoint();
+  writeText = stubClipboard();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   vi.useRealTimers();
 });
 
@@ -68,7 +60,7 @@ describe('CommandBar', () => {
     expect(q('commandbar-toggle')!.textContent).toContain('LIVE COMMAND PREVIEW');
     expect(q('chevron-down')).not.toBeNull();
     expect(q('commandbar-copy')!.textContent).toBe('Copy Command');
-    const exports = [...container.querySelectorAll('[data-testid^="commandbar-export-"]')].map((b) => [b.textContent, b.getAttribute('title')]);
+    const exports = [...dom.container.querySelectorAll('[data-testid^="commandbar-export-"]')].map((b) => [b.textContent, b.getAttribute('title')]);
     expect(exports).toEqual([
       ['.BAT', 'Export as Windows .BAT'],
       ['.SH', 'Export as Linux / Bash .SH'],
@@ -102,8 +94,8 @@ describe('CommandBar', () => {
 
   it('masks secrets in the box while the copy carries them whole', () => {
     render(props({ flagValues: { api_key: 'sk-very-secret', hf_token: 'hf_abc' }, enabledFlags: { api_key: true, hf_token: true } }));
-    expect(container.textContent).not.toContain('sk-very-secret');
-    expect(container.textContent).not.toContain('hf_abc');
+    expect(dom.container.textContent).not.toContain('sk-very-secret');
+    expect(dom.container.textContent).not.toContain('hf_abc');
     expect(boxText()).toBe('llama-server.exe --hf-token •••••••• --api-key •••••••• ');
     click(q('commandbar-copy'));
     expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --hf-token hf_abc --api-key sk-very-secret');
@@ -116,7 +108,7 @@ describe('CommandBar', () => {
       enabledFlags: { seed: true, model: true },
     }));
     expect(q('commandbar-binary')!.textContent).toBe('"C:\\Program Files\\llama\\llama-server.exe"');
-    const kinds = [...container.querySelectorAll('[data-kind]')].map((e) => [e.getAttribute('data-kind'), e.textContent]);
+    const kinds = [...dom.container.querySelectorAll('[data-kind]')].map((e) => [e.getAttribute('data-kind'), e.textContent]);
     expect(kinds).toEqual([['flag', '--model'], ['value', '"D:\\My Models\\a.gguf"'], ['flag', '--seed'], ['flag', '-1']]);
   });
 

@@ -1,27 +1,24 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConsolePanel } from './ConsolePanel';
 import type { ConsolePanelProps } from './ConsolePanel';
 import type { LogEntry } from './logEntry';
+import { byTestId, mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 
 const entry = (text: string, type: LogEntry['type'] = 'stderr'): LogEntry => ({ id: text.slice(0, 7), timestamp: '12:00:00', type, text });
 const LOGS = [entry('main: model loaded\n'), entry('WARNING: slow disk\n'), entry('srv error: bad\n'), entry('plain Warning text\n')];
 
 function render(over: Partial<ConsolePanelProps> = {}) {
   const props: ConsolePanelProps = { logs: LOGS, isRunning: false, onClearLogs: vi.fn(), onStart: vi.fn(), onStop: vi.fn(), ...over };
-  act(() => root.render(<ConsolePanel {...props} />));
+  dom.render(<ConsolePanel {...props} />);
   return props;
 }
 
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
-const rows = () => [...container.querySelectorAll('[data-testid="log-row"]')].map((el) => el.textContent);
+const q = (id: string) => byTestId(id, dom.container);
+const rows = () => [...dom.container.querySelectorAll('[data-testid="log-row"]')].map((el) => el.textContent);
 
 function type(input: HTMLInputElement, value: string) {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
@@ -32,14 +29,11 @@ function type(input: HTMLInputElement, value: string) {
 }
 
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
 });
 
 describe('ConsolePanel', () => {
@@ -54,7 +48,7 @@ describe('ConsolePanel', () => {
 
   it('colours rows and filters them without regard to case', () => {
     render();
-    const shown = [...container.querySelectorAll('[data-testid="log-row"]')];
+    const shown = [...dom.container.querySelectorAll('[data-testid="log-row"]')];
     expect(shown.map((el) => el.className)).toEqual(['ready', 'warning', 'error', 'plain'].map((t) => `log-row log-tone-${t}`));
     expect(shown.map((el) => el.getAttribute('data-time'))).toEqual(Array(4).fill('12:00:00'));
     type(q('console-filter') as HTMLInputElement, 'WARNING');

@@ -1,17 +1,14 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LogEvent, StatusEvent } from '../../bridge';
 import { DEFAULT_FLAGS } from '../../catalogue';
 import type { Settings } from '../../model/useSettings';
 import { useServerControl } from './useServerControl';
 import type { ServerControl } from './useServerControl';
+import { mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let control: ServerControl;
 let emitLog: (event: LogEvent) => void;
 let emitStatus: (event: StatusEvent) => void;
@@ -25,7 +22,10 @@ const settings = {
   enabledFlags: { model: true },
 } as unknown as Settings;
 
+let hostRenders = 0;
+
 function Harness() {
+  hostRenders += 1;
   control = useServerControl(settings, showConsole);
   return null;
 }
@@ -46,14 +46,13 @@ beforeEach(async () => {
     stopProcess: vi.fn(async () => ({ success: true, error: null, message: 'Process terminated' })),
   };
   (globalThis as { orvaneAPI?: unknown }).orvaneAPI = host;
-  container = document.createElement('div');
-  root = createRoot(container);
-  act(() => root.render(<Harness />));
+  dom = mountPoint({ attached: false });
+  dom.render(<Harness />);
   await settle();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
+  dom.cleanup();
   delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -66,20 +65,31 @@ describe('useServerControl', () => {
     expect(control.isRunning).toBe(true);
     const endLog = host.onLog.mock.results[0].value as ReturnType<typeof vi.fn>;
     const endStatus = host.onStatus.mock.results[0].value as ReturnType<typeof vi.fn>;
-    act(() => root.unmount());
+    dom.unmount();
     expect(endLog).toHaveBeenCalledTimes(1);
     expect(endStatus).toHaveBeenCalledTimes(1);
-    root = createRoot(container); // for afterEach
+  });
+
+  it('leaves the page that holds it alone while lines arrive: only the console view draws again', async () => {
+    const before = hostRenders;
+    let seen = 0;
+    const stop = control.logStore.subscribe(() => (seen += 1));
+    for (let i = 0; i < 100; i += 1) emitLog({ type: 'stdout', text: `line ${i}\n` });
+    await settle();
+    stop();
+    expect(seen).toBeGreaterThan(0);
+    expect(control.logStore.getSnapshot()).toHaveLength(100);
+    expect(hostRenders).toBe(before);
   });
 
   it('adds the lines of one batch together, keeping the newest 2,001', async () => {
     for (let i = 0; i < 2500; i += 1) emitLog({ type: i % 2 ? 'stderr' : 'stdout', text: `line ${i}\n` });
-    expect(control.logs).toHaveLength(0);
+    expect(control.logStore.getSnapshot()).toHaveLength(0);
     await settle();
-    expect(control.logs).toHaveLength(2001);
-    expect(control.logs[0].text).toBe('line 499\n');
-    expect(control.logs[2000].text).toBe('line 2499\n');
-    expect(control.logs[2000].type).toBe('stderr');
+    expect(control.logStore.getSnapshot()).toHaveLength(2001);
+    expect(control.logStore.getSnapshot()[0].text).toBe('line 499\n');
+    expect(control.logStore.getSnapshot()[2000].text).toBe('line 2499\n');
+    expect(control.logStore.getSnapshot()[2000].type).toBe('stderr');
   });
 
   it('a status event shows the server stopped and adds its line after the output before it', async () => {
@@ -90,7 +100,7 @@ describe('useServerControl', () => {
     });
     await settle();
     expect(control.isRunning).toBe(false);
-    expect(control.logs.map((e) => [e.type, e.text])).toEqual([
+    expect(control.logStore.getSnapshot().map((e) => [e.type, e.text])).toEqual([
       ['stdout', 'last words\n'],
       ['system', '[SYSTEM] Process stopped (Exit code: 0)'],
       ['stderr', '[ERROR] Process failed: terminated by signal 9 (Killed)'],
@@ -103,11 +113,11 @@ describe('useServerControl', () => {
     await settle();
     expect(host.startProcess).toHaveBeenCalledWith({ binaryPath: '/opt/llama/llama-server', args: ['--model', '/m/a.gguf'] });
     expect(showConsole).toHaveBeenCalledTimes(1);
-    expect(control.logs.map((e) => e.text)).toEqual(['early\n', '[SYSTEM] Launched /opt/llama/llama-server (PID: 77)']);
+    expect(control.logStore.getSnapshot().map((e) => e.text)).toEqual(['early\n', '[SYSTEM] Launched /opt/llama/llama-server (PID: 77)']);
     emitLog({ type: 'stdout', text: 'pending\n' });
     act(() => control.clearLogs());
     await settle();
-    expect(control.logs).toEqual([]);
+    expect(control.logStore.getSnapshot()).toEqual([]);
   });
 
   it('a stop shows the server stopped once answered', async () => {
@@ -116,6 +126,6 @@ describe('useServerControl', () => {
     await settle();
     expect(host.stopProcess).toHaveBeenCalledTimes(1);
     expect(control.isRunning).toBe(false);
-    expect(control.logs).toEqual([]);
+    expect(control.logStore.getSnapshot()).toEqual([]);
   });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { apiBridge } from '../../bridge';
 import type { LogEvent, StatusEvent, Unsubscribe } from '../../bridge';
 import type { Settings } from '../../model/useSettings';
@@ -11,14 +11,44 @@ import type { ServerActionDeps } from './serverActions';
 export interface ServerControl {
   /** Whether the page shows the server as running. */
   isRunning: boolean;
-  /** The console lines, oldest first. */
-  logs: LogEntry[];
+  /**
+   * The console lines, oldest first, as a store: only the views that show them
+   * (useLogEntries) draw again when lines arrive, not the whole page.
+   */
+  logStore: LogStore;
   /** Empties the console at once. */
   clearLogs(): void;
   /** The start action (header, menu bar and console). */
   startServer(): void;
   /** The stop action (header, menu bar and console). */
   stopServer(): void;
+}
+
+/** The console lines, read with useLogEntries. */
+export interface LogStore {
+  subscribe(listener: () => void): () => void;
+  getSnapshot(): LogEntry[];
+}
+
+function createLogStore(): LogStore & { set(next: LogEntry[]): void } {
+  let current: LogEntry[] = [];
+  const listeners = new Set<() => void>();
+  return {
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    getSnapshot: () => current,
+    set(next) {
+      current = next;
+      for (const listener of [...listeners]) listener();
+    },
+  };
+}
+
+/** The console lines of `store`, drawing the calling view again whenever they change. */
+export function useLogEntries(store: LogStore): LogEntry[] {
+  return useSyncExternalStore(store.subscribe, store.getSnapshot);
 }
 
 /** Longest wait for a display update when animation frames do not come (hidden window). */
@@ -49,7 +79,9 @@ function subscription(start: Promise<Unsubscribe>): () => void {
  */
 export function useServerControl(settings: Settings, showConsole: () => void): ServerControl {
   const [isRunning, setIsRunning] = useState(false);
-  const [logs, setLogs] = useState<LogEntry[]>([]);
+  const storeRef = useRef<ReturnType<typeof createLogStore> | null>(null);
+  storeRef.current ??= createLogStore();
+  const store = storeRef.current;
 
   const listRef = useRef<LogEntry[]>([]);
   const queueRef = useRef<LogQueue | null>(null);
@@ -69,8 +101,8 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     const next = queueRef.current!.applyTo(listRef.current);
     if (next === listRef.current) return;
     listRef.current = next;
-    setLogs(next);
-  }, [cancelFlush]);
+    store.set(next);
+  }, [cancelFlush, store]);
 
   const push = useCallback(
     (type: LogEntryType, text: string, trims: boolean) => {
@@ -123,8 +155,8 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     cancelFlush();
     queueRef.current!.clear();
     listRef.current = [];
-    setLogs(listRef.current);
-  }, [cancelFlush]);
+    store.set(listRef.current);
+  }, [cancelFlush, store]);
 
   // The actions read the settings of the moment they run.
   const settingsRef = useRef(settings);
@@ -152,5 +184,5 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     void runStop(deps.current!);
   }, []);
 
-  return { isRunning, logs, clearLogs, startServer, stopServer };
+  return { isRunning, logStore: store, clearLogs, startServer, stopServer };
 }

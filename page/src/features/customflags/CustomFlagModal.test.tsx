@@ -1,13 +1,11 @@
 import { act, useState } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FlagDefinition } from '../../catalogue';
-import { click, pressKey, typeInto } from '../editor/domTestKit';
 import { CustomFlagModal } from './CustomFlagModal';
+import { click, pressKey, typeInto, mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let setOpen: (open: boolean) => void;
 const addCustomFlag = vi.fn<(record: FlagDefinition) => void>();
 
@@ -21,16 +19,13 @@ const q = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTM
 const submit = () => act(() => (q('custom-flag-form') as unknown as HTMLFormElement).requestSubmit());
 
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
   addCustomFlag.mockClear();
-  act(() => root.render(<Harness />));
+  dom.render(<Harness />);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
 });
 
 describe('CustomFlagModal', () => {

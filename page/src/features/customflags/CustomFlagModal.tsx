@@ -3,7 +3,8 @@ import type { FormEvent } from 'react';
 import { Check, CirclePlus } from 'lucide-react';
 import { CATEGORIES } from '../../catalogue';
 import type { FlagDefinition } from '../../catalogue';
-import { ModalFrame } from '../helpingest/ModalFrame';
+import { DialogFrame } from '../../ui/DialogFrame';
+import { AccentButton, DialogCancelButton } from '../../ui/DialogButtons';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { buildCustomFlag, CUSTOM_CONTROL_TYPES, INITIAL_CUSTOM_FLAG_FORM } from './customFlagForm';
 import type { CustomControlType, CustomFlagForm } from './customFlagForm';
@@ -41,13 +42,15 @@ export function CustomFlagModal({ isOpen, onClose, addCustomFlag }: CustomFlagMo
   };
 
   return (
-    <ModalFrame
+    <DialogFrame
+      look="plain"
       Icon={CirclePlus}
       title="Add Custom Parameter"
       subtitle="Extend the GUI with custom or experimental flags"
       onClose={onClose}
-      widthClass="max-w-[32rem]"
-      testId="custom-flag-modal"
+      closeTestId="modal-close"
+      boxClass="max-w-[32rem]"
+      backdropTestId="custom-flag-modal"
     >
       <form onSubmit={submit} className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto px-5 py-4" data-testid="custom-flag-form">
         <div className="grid grid-cols-2 gap-3">
@@ -151,26 +154,15 @@ export function CustomFlagModal({ isOpen, onClose, addCustomFlag }: CustomFlagMo
           />
         </label>
         <div className="flex justify-end gap-2 pt-1">
-          <button
-            type="button"
-            onClick={onClose}
-            className="rounded border px-3 py-1.5 text-xs font-semibold hover:text-white"
-            style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)', color: 'var(--text-secondary)' }}
-            data-testid="custom-cancel"
-          >
+          <DialogCancelButton onClick={onClose} testId="custom-cancel">
             Cancel
-          </button>
-          <button
-            type="submit"
-            className="flex items-center gap-1.5 rounded px-3 py-1.5 text-xs font-bold"
-            style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
-            data-testid="custom-submit"
-          >
+          </DialogCancelButton>
+          <AccentButton type="submit" testId="custom-submit">
             <Check size={13} aria-hidden />
             Add Parameter
-          </button>
+          </AccentButton>
         </div>
       </form>
-    </ModalFrame>
+    </DialogFrame>
   );
 }

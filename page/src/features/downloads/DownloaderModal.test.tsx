@@ -1,48 +1,34 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiBridge } from '../../bridge';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { CURATED_MODELS } from './curatedModels';
 import { DownloaderModal } from './DownloaderModal';
 import { downloadsCopyStore, downloadsSearchStore } from './downloadsState';
-import '../vault/testHarness';
+import { byTestId, click, mountPoint, pressKey, stubClipboard, typeInto } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let writeText: ReturnType<typeof vi.fn>;
 
 const render = (isOpen: boolean, onClose = vi.fn()) => {
-  act(() => root.render(<DownloaderModal isOpen={isOpen} onClose={onClose} />));
+  dom.render(<DownloaderModal isOpen={isOpen} onClose={onClose} />);
   return onClose;
 };
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement;
-const all = (id: string) => [...container.querySelectorAll(`[data-testid="${id}"]`)] as HTMLElement[];
-const click = (el: HTMLElement) => act(() => el.click());
+const q = (id: string) => byTestId(id, dom.container) as HTMLElement;
+const all = (id: string) => [...dom.container.querySelectorAll(`[data-testid="${id}"]`)] as HTMLElement[];
 
-function type(text: string) {
-  const input = q('downloads-search') as HTMLInputElement;
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-  act(() => {
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
+const type = (text: string) => typeInto(q('downloads-search'), text);
 
 beforeEach(() => {
   vi.useFakeTimers();
   downloadsSearchStore.set('');
   downloadsCopyStore.set(null);
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
-  writeText = vi.fn(async () => undefined);
-  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  dom = mountPoint();
+  writeText = stubClipboard();
 });
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -88,7 +74,7 @@ describe('DownloaderModal', () => {
 
   it('ignores Escape and the backdrop, closes on X and Done, and keeps its search while closed', () => {
     const onClose = render(true);
-    act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    pressKey('Escape');
     click(q('downloads-backdrop'));
     expect(onClose).not.toHaveBeenCalled();
     click(q('downloads-x'));
@@ -97,9 +83,8 @@ describe('DownloaderModal', () => {
 
     type('14b');
     render(false);
-    expect(container.innerHTML).toBe('');
-    act(() => root.unmount());
-    root = createRoot(container);
+    expect(dom.container.innerHTML).toBe('');
+    dom.unmount();
     render(true);
     expect((q('downloads-search') as HTMLInputElement).value).toBe('14b');
     expect(all('curated-name').map((n) => n.textContent)).toEqual(['Qwen 2.5 14B Instruct', 'DeepSeek R1 Distill Qwen 14B']);

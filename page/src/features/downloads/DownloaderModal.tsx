@@ -1,7 +1,9 @@
-import { Check, Download, HardDrive, Search, X } from 'lucide-react';
+import { Check, Download, HardDrive } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import { apiBridge } from '../../bridge';
-import { ModalBackdrop } from '../../ui/ModalBackdrop';
+import { DialogFrame } from '../../ui/DialogFrame';
+import { DialogDismissButton } from '../../ui/DialogButtons';
+import { SearchField } from '../../ui/SearchField';
 import { copyWithMark } from '../vault/copyWithMark';
 import { usePageStore } from '../vault/pageStore';
 import { CURATED_MODELS, searchCurated } from './curatedModels';
@@ -79,67 +81,44 @@ export function DownloaderModal({ isOpen, onClose }: DownloaderModalProps) {
   const rows = searchCurated(CURATED_MODELS, search);
 
   return (
-    <ModalBackdrop testId="downloads-backdrop">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Curated GGUF Models Vault"
-        className="flex w-full max-w-3xl flex-col overflow-hidden rounded-xl border border-cyan-500/40 font-mono shadow-2xl"
-        style={{ backgroundColor: 'var(--bg-panel)' }}
-        data-testid="downloads-dialog"
-      >
-        <header className="flex items-start gap-3 border-b px-5 py-4" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
-          <div className="rounded-lg border border-cyan-500/40 bg-cyan-500/10 p-2 text-cyan-400">
-            <Download size={18} aria-hidden />
-          </div>
-          <div className="min-w-0 flex-1">
-            <h2 className="text-sm font-bold text-slate-100">Curated GGUF Models Vault</h2>
-            <p className="mt-0.5 font-sans text-xs text-slate-400">
-              Verified high-throughput models tuned for optimal GPU quantization and Flash Attention
-            </p>
-          </div>
-          <button type="button" onClick={onClose} aria-label="Close" className="p-1 text-slate-400 hover:text-white" data-testid="downloads-x">
-            <X size={18} aria-hidden />
-          </button>
-        </header>
-
-        <div className="px-5 pt-4">
-          <div className="flex items-center gap-2 rounded border px-2.5" style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)' }}>
-            <Search size={14} className="shrink-0 text-slate-500" aria-hidden />
-            <input
-              type="text"
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder="Search models (e.g. Qwen, Llama, DeepSeek, 8B, 14B)..."
-              className="w-full bg-transparent py-1.5 text-xs text-slate-100 outline-none placeholder:text-slate-600"
-              data-testid="downloads-search"
-            />
-          </div>
-        </div>
-
-        <div className="max-h-[60vh] space-y-2 overflow-y-auto px-5 py-3" data-testid="downloads-list">
-          {rows.map((model) => (
-            <ModelCard key={model.filename} model={model} copied={mark === model.filename} />
-          ))}
-        </div>
-
-        <footer className="flex items-center justify-between gap-3 border-t px-5 py-3" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
+    <DialogFrame
+      look="band"
+      Icon={Download}
+      iconBoxClass="border-cyan-500/40 bg-cyan-500/10 text-cyan-400"
+      title="Curated GGUF Models Vault"
+      subtitle="Verified high-throughput models tuned for optimal GPU quantization and Flash Attention"
+      onClose={onClose}
+      closeTestId="downloads-x"
+      boxClass="max-w-3xl border-cyan-500/40 font-mono"
+      testId="downloads-dialog"
+      backdropTestId="downloads-backdrop"
+      footer={
+        <>
           <p className="font-sans text-[11px] text-slate-500" data-testid="downloads-note">
             {'💡 '}Save downloaded <code className="font-mono text-slate-300">.gguf</code> files into your{' '}
             <code className="font-mono text-slate-300">Models</code> or <code className="font-mono text-slate-300">Downloads</code> folder.
             The app will auto-detect them immediately.
           </p>
-          <button
-            type="button"
-            onClick={onClose}
-            className="shrink-0 rounded border px-4 py-1.5 text-xs font-bold text-slate-200 hover:text-white"
-            style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
-            data-testid="downloads-done"
-          >
+          <DialogDismissButton onClick={onClose} testId="downloads-done">
             Done
-          </button>
-        </footer>
+          </DialogDismissButton>
+        </>
+      }
+    >
+      <div className="px-5 pt-4">
+        <SearchField
+          value={search}
+          onChange={setSearch}
+          placeholder="Search models (e.g. Qwen, Llama, DeepSeek, 8B, 14B)..."
+          testId="downloads-search"
+        />
       </div>
-    </ModalBackdrop>
+
+      <div className="max-h-[60vh] space-y-2 overflow-y-auto px-5 py-3" data-testid="downloads-list">
+        {rows.map((model) => (
+          <ModelCard key={model.filename} model={model} copied={mark === model.filename} />
+        ))}
+      </div>
+    </DialogFrame>
   );
 }

@@ -1,17 +1,15 @@
 import { act, useState } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FlagDefinition } from '../../catalogue';
 import { useSettings } from '../../model/useSettings';
 import type { Settings, SettingsDeps } from '../../model/useSettings';
-import { click, typeInto } from './domTestKit';
 import { FLAG_COPY_FEEDBACK_MS } from './filterFlags';
 import { OptionEditor } from './OptionEditor';
 import { useEditorState } from './useEditorState';
+import { byTestId, click, mountPoint, stubClipboard, typeInto } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let settings: Settings;
 let confirmAnswer = true;
 let showEditor: (shown: boolean) => void;
@@ -35,29 +33,22 @@ function Harness({ stored }: { stored: Record<string, string> }) {
 
 /** Starts with the given values and switches (nothing else stored). */
 function mount(values: Record<string, unknown> = {}, enabled: Record<string, boolean> = {}) {
-  act(() =>
-    root.render(
-      <Harness stored={{ orvane_flag_values: JSON.stringify(values), orvane_enabled_flags: JSON.stringify(enabled) }} />,
-    ),
-  );
+  dom.render(<Harness stored={{ orvane_flag_values: JSON.stringify(values), orvane_enabled_flags: JSON.stringify(enabled) }} />);
 }
 
-const card = (id: string) => container.querySelector(`[data-flag-id="${id}"]`) as HTMLElement;
+const card = (id: string) => dom.container.querySelector(`[data-flag-id="${id}"]`) as HTMLElement;
 const inCard = (id: string, testId: string) => card(id).querySelector(`[data-testid="${testId}"]`) as HTMLElement;
-const q = (testId: string) => container.querySelector(`[data-testid="${testId}"]`) as HTMLElement;
+const q = (testId: string) => byTestId(testId, dom.container) as HTMLElement;
 const state = (id: string) => ({ value: settings.flagValues[id], on: settings.enabledFlags[id] === true });
 
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
   confirmAnswer = true;
   onBrowse.mockClear();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   vi.useRealTimers();
 });
 
@@ -121,8 +112,7 @@ describe('option cards', () => {
 
   it('copies the flag syntax and shows the check mark for 1500 ms', () => {
     vi.useFakeTimers();
-    const writeText = vi.fn(async () => undefined);
-    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    const writeText = stubClipboard();
     mount();
     click(inCard('n_gpu_layers', 'flag-chip'));
     expect(writeText).toHaveBeenCalledWith('-ngl --n-gpu-layers');

@@ -1,14 +1,12 @@
 import { act, useState } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { HelpResult } from '../../bridge';
 import type { FlagDefinition } from '../../catalogue';
-import { click, pressKey, typeInto } from '../editor/domTestKit';
 import { HelpModal } from './HelpModal';
+import { click, pressKey, typeInto, mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let setOpen: (open: boolean) => void;
 let extractHelp: ReturnType<typeof vi.fn<(path: string) => Promise<HelpResult>>>;
 const importFlags = vi.fn<(parsed: FlagDefinition[]) => void>();
@@ -23,7 +21,7 @@ const q = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTM
 const status = () => [q('help-status')?.getAttribute('data-status'), q('help-status')?.textContent];
 
 async function mount(binaryPath: string) {
-  await act(async () => root.render(<Harness binaryPath={binaryPath} />));
+  await dom.renderAsync(<Harness binaryPath={binaryPath} />);
 }
 
 async function runHelp() {
@@ -33,16 +31,13 @@ async function runHelp() {
 }
 
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
   importFlags.mockClear();
   extractHelp = vi.fn();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
 });
 
 describe('HelpModal', () => {
@@ -84,8 +79,7 @@ describe('HelpModal', () => {
     await act(async () => answer({ success: true, output: 'nothing here' }));
     expect(status()).toEqual(['success', 'Successfully extracted 0 options from binary!']);
 
-    act(() => root.unmount());
-    root = createRoot(container);
+    dom.unmount();
     await mount('');
     expect(q('help-binary')!.textContent).toBe('No binary selected');
     expect((q('help-run') as HTMLButtonElement).disabled).toBe(true);

@@ -3,7 +3,8 @@ import { AlertCircle, CircleCheckBig, FileSearch, Sparkles, Terminal } from 'luc
 import { apiBridge, errorText } from '../../bridge';
 import type { HelpResult } from '../../bridge';
 import type { FlagDefinition } from '../../catalogue';
-import { ModalFrame } from './ModalFrame';
+import { DialogFrame } from '../../ui/DialogFrame';
+import { AccentButton, DialogCancelButton } from '../../ui/DialogButtons';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { parseHelpText } from './parseHelpText';
 import { isBlankText } from './text';
@@ -81,13 +82,26 @@ export function HelpModal({ isOpen, onClose, binaryPath, importFlags, extractHel
   if (!isOpen) return null;
 
   return (
-    <ModalFrame
+    <DialogFrame
+      look="plain"
       Icon={FileSearch}
       title="Live --help Ingest & Flag Extractor"
       subtitle="Extract every option directly from your llama executable"
       onClose={onClose}
-      widthClass="max-w-[42rem]"
-      testId="help-modal"
+      closeTestId="modal-close"
+      boxClass="max-w-[42rem]"
+      backdropTestId="help-modal"
+      footer={
+        <>
+          <DialogCancelButton onClick={onClose} testId="help-cancel">
+            Cancel
+          </DialogCancelButton>
+          <AccentButton onClick={parseAndImport} disabled={isBlankText(helpText)} testId="help-import">
+            <Sparkles size={13} aria-hidden />
+            Parse &amp; Update Matrix
+          </AccentButton>
+        </>
+      }
     >
       <div className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-5 py-4">
         <div
@@ -102,17 +116,10 @@ export function HelpModal({ isOpen, onClose, binaryPath, importFlags, extractHel
               {binaryPath || 'No binary selected'}
             </div>
           </div>
-          <button
-            type="button"
-            onClick={() => void runHelp()}
-            disabled={extracting || binaryPath === ''}
-            className="flex shrink-0 items-center gap-1.5 rounded px-3 py-1.5 text-xs font-bold disabled:cursor-not-allowed disabled:opacity-40"
-            style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
-            data-testid="help-run"
-          >
+          <AccentButton onClick={() => void runHelp()} disabled={extracting || binaryPath === ''} className="shrink-0" testId="help-run">
             <Terminal size={13} aria-hidden className={extracting ? 'animate-pulse' : undefined} />
             {extracting ? 'Extracting...' : 'Run --help'}
-          </button>
+          </AccentButton>
         </div>
 
         {ingestStatus && (
@@ -151,29 +158,6 @@ export function HelpModal({ isOpen, onClose, binaryPath, importFlags, extractHel
           />
         </label>
       </div>
-
-      <footer className="flex shrink-0 justify-end gap-2 border-t px-5 py-3" style={{ borderColor: 'var(--border-subtle)' }}>
-        <button
-          type="button"
-          onClick={onClose}
-          className="rounded border px-3 py-1.5 text-xs font-semibold hover:text-white"
-          style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)', color: 'var(--text-secondary)' }}
-          data-testid="help-cancel"
-        >
-          Cancel
-        </button>
-        <button
-          type="button"
-          onClick={parseAndImport}
-          disabled={isBlankText(helpText)}
-          className="flex items-center gap-1.5 rounded px-3 py-1.5 text-xs font-bold disabled:cursor-not-allowed disabled:opacity-40"
-          style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
-          data-testid="help-import"
-        >
-          <Sparkles size={13} aria-hidden />
-          Parse &amp; Update Matrix
-        </button>
-      </footer>
-    </ModalFrame>
+    </DialogFrame>
   );
 }

@@ -1,18 +1,15 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatPlayground } from './ChatPlayground';
+import { byTestId, mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let requests: { url: string; init?: RequestInit }[];
 let answer: () => Promise<Response>;
 
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
-const all = (id: string) => [...container.querySelectorAll(`[data-testid="${id}"]`)].map((el) => el.textContent);
+const q = (id: string) => byTestId(id, dom.container);
+const all = (id: string) => [...dom.container.querySelectorAll(`[data-testid="${id}"]`)].map((el) => el.textContent);
 
 function setValue(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
   const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
@@ -29,7 +26,7 @@ async function send(text: string) {
 }
 
 function render(isRunning = true) {
-  act(() => root.render(<ChatPlayground serverHost="0.0.0.0" serverPort={9000} apiKey="" isRunning={isRunning} />));
+  dom.render(<ChatPlayground serverHost="0.0.0.0" serverPort={9000} apiKey="" isRunning={isRunning} />);
 }
 
 // A minimal Response for jsdom, whose fetch classes are not Node's.
@@ -44,14 +41,11 @@ beforeEach(() => {
     requests.push({ url, init });
     return answer();
   });
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   vi.unstubAllGlobals();
 });
 

@@ -1,15 +1,13 @@
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { connectCopyStore, connectTabStore } from './connectState';
 import { OpenAiModal } from './OpenAiModal';
 import type { OpenAiModalProps } from './OpenAiModal';
-import '../vault/testHarness';
+import { byTestId, click, mountPoint, pressKey, stubClipboard } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 let writeText: ReturnType<typeof vi.fn>;
 
 const props = (over: Partial<OpenAiModalProps> = {}): OpenAiModalProps => ({
@@ -21,23 +19,18 @@ const props = (over: Partial<OpenAiModalProps> = {}): OpenAiModalProps => ({
   activeModelName: undefined,
   ...over,
 });
-const render = (p: OpenAiModalProps) => act(() => root.render(<OpenAiModal {...p} />));
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement;
-const click = (el: HTMLElement) => act(() => el.click());
+const render = (p: OpenAiModalProps) => dom.render(<OpenAiModal {...p} />);
+const q = (id: string) => byTestId(id, dom.container) as HTMLElement;
 
 beforeEach(() => {
   vi.useFakeTimers();
   connectTabStore.set('url');
   connectCopyStore.set(null);
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
-  writeText = vi.fn(async () => undefined);
-  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  dom = mountPoint();
+  writeText = stubClipboard();
 });
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   vi.useRealTimers();
 });
 
@@ -49,7 +42,7 @@ describe('OpenAiModal', () => {
     expect(q('connect-model').textContent).toBe('default');
     expect(q('connect-subtitle').textContent).toBe('Universal OpenAI-compatible API endpoint hosted on port 8080');
     expect(q('connect-status').textContent).toBe('Status: 0.0.0.0:8080 (OpenAI v1 Protocol)');
-    expect(container.textContent).toContain(
+    expect(dom.container.textContent).toContain(
       '💡 Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart Connections, or SillyTavern) can point directly to this endpoint with zero code changes!',
     );
     click(q('connect-tab-webui'));
@@ -99,7 +92,7 @@ describe('OpenAiModal', () => {
   it('ignores Escape and the backdrop, closes on X and Close, and keeps its tab while closed', () => {
     const p = props();
     render(p);
-    act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    pressKey('Escape');
     click(q('connect-backdrop'));
     expect(p.onClose).not.toHaveBeenCalled();
     click(q('connect-x'));
@@ -108,9 +101,8 @@ describe('OpenAiModal', () => {
 
     click(q('connect-tab-curl'));
     render(props({ isOpen: false }));
-    expect(container.innerHTML).toBe('');
-    act(() => root.unmount());
-    root = createRoot(container);
+    expect(dom.container.innerHTML).toBe('');
+    dom.unmount();
     render(props());
     expect(q('connect-tab-curl').getAttribute('aria-pressed')).toBe('true');
     expect(q('snippet-curl')).not.toBeNull();

@@ -1,8 +1,9 @@
-import { BookOpen, Code, Globe, Layers, Sparkles, Terminal, X } from 'lucide-react';
+import { BookOpen, Code, Globe, Layers, Sparkles, Terminal } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
 import { useCallback } from 'react';
 import type { ComponentType } from 'react';
-import { ModalBackdrop } from '../../ui/ModalBackdrop';
+import { DialogFrame } from '../../ui/DialogFrame';
+import { DialogDismissButton } from '../../ui/DialogButtons';
 import { copyWithMark } from '../vault/copyWithMark';
 import { usePageStore } from '../vault/pageStore';
 import { connectCopyStore, connectTabStore } from './connectState';
@@ -46,70 +47,53 @@ export function OpenAiModal({ isOpen, onClose, serverHost, serverPort, apiKey, a
   const Body = (TABS.find((t) => t.id === tab) ?? TABS[0]).Body;
 
   return (
-    <ModalBackdrop testId="connect-backdrop">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Connect External Apps & Tools"
-        className="flex w-full max-w-2xl flex-col overflow-hidden rounded-xl border border-emerald-500/30 font-mono shadow-2xl"
-        style={{ backgroundColor: 'var(--bg-panel)' }}
-        data-testid="connect-dialog"
-      >
-        <header className="flex items-start gap-3 border-b px-5 py-4" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
-          <div className="rounded-lg border border-emerald-500/40 bg-emerald-500/10 p-2 text-emerald-400">
-            <Sparkles size={18} aria-hidden />
-          </div>
-          <div className="min-w-0 flex-1">
-            <h2 className="text-sm font-bold text-slate-100">Connect External Apps &amp; Tools</h2>
-            <p className="mt-0.5 font-sans text-xs text-slate-400" data-testid="connect-subtitle">
-              Universal OpenAI-compatible API endpoint hosted on port {serverPort}
-            </p>
-          </div>
-          <button type="button" onClick={onClose} aria-label="Close" className="p-1 text-slate-400 hover:text-white" data-testid="connect-x">
-            <X size={18} aria-hidden />
-          </button>
-        </header>
-
-        <nav className="flex flex-wrap gap-1 border-b px-3 py-2" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
-          {TABS.map(({ id, label, Icon }) => {
-            const active = id === tab;
-            return (
-              <button
-                key={id}
-                type="button"
-                onClick={() => setTab(id)}
-                aria-pressed={active}
-                className={`flex items-center gap-1.5 rounded px-2.5 py-1.5 text-[11px] ${
-                  active ? 'bg-white/10 font-bold text-emerald-400 shadow' : 'text-slate-400 hover:text-slate-200'
-                }`}
-                data-testid={`connect-tab-${id}`}
-              >
-                <Icon size={13} aria-hidden />
-                {label}
-              </button>
-            );
-          })}
-        </nav>
-
-        <div className="max-h-[65vh] overflow-y-auto p-5" data-testid="connect-content">
-          <Body texts={texts} apiKey={apiKey} mark={mark} copy={copy} />
-        </div>
-
-        <footer className="flex items-center justify-between gap-3 border-t px-5 py-3" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
+    <DialogFrame
+      look="band"
+      Icon={Sparkles}
+      iconBoxClass="border-emerald-500/40 bg-emerald-500/10 text-emerald-400"
+      title="Connect External Apps & Tools"
+      subtitle={`Universal OpenAI-compatible API endpoint hosted on port ${serverPort}`}
+      subtitleTestId="connect-subtitle"
+      onClose={onClose}
+      closeTestId="connect-x"
+      boxClass="max-w-2xl border-emerald-500/30 font-mono"
+      testId="connect-dialog"
+      backdropTestId="connect-backdrop"
+      footer={
+        <>
           <p className="truncate font-sans text-[11px] text-slate-500" data-testid="connect-status">
             Status: {serverHost}:{serverPort} (OpenAI v1 Protocol)
           </p>
-          <button
-            type="button"
-            onClick={onClose}
-            className="shrink-0 rounded border px-4 py-1.5 text-xs font-bold text-slate-200 hover:text-white"
-            style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
-            data-testid="connect-close"
-          >
+          <DialogDismissButton onClick={onClose} testId="connect-close">
             Close
-          </button>
-        </footer>
+          </DialogDismissButton>
+        </>
+      }
+    >
+      <nav className="flex flex-wrap gap-1 border-b px-3 py-2" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
+        {TABS.map(({ id, label, Icon }) => {
+          const active = id === tab;
+          return (
+            <button
+              key={id}
+              type="button"
+              onClick={() => setTab(id)}
+              aria-pressed={active}
+              className={`flex items-center gap-1.5 rounded px-2.5 py-1.5 text-[11px] ${
+                active ? 'bg-white/10 font-bold text-emerald-400 shadow' : 'text-slate-400 hover:text-slate-200'
+              }`}
+              data-testid={`connect-tab-${id}`}
+            >
+              <Icon size={13} aria-hidden />
+              {label}
+            </button>
+          );
+        })}
+      </nav>
+
+      <div className="max-h-[65vh] overflow-y-auto p-5" data-testid="connect-content">
+        <Body texts={texts} apiKey={apiKey} mark={mark} copy={copy} />
       </div>
-    </ModalBackdrop>
+    </DialogFrame>
   );
 }

@@ -1,12 +1,10 @@
-import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ScanResult } from '../../bridge';
 import { AssetVaultModal } from './AssetVaultModal';
 import type { AssetsApi } from './useAssets';
 import { vaultFilterStore, vaultTabStore } from './vaultState';
-import './testHarness';
+import { byTestId, click, mountPoint, pressKey, typeInto } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
 const SCAN: ScanResult = {
   binaries: [
@@ -21,8 +19,7 @@ const SCAN: ScanResult = {
   loras: [],
 };
 
-let container: HTMLDivElement;
-let root: Root;
+let dom: DomMount;
 
 function api(over: Partial<AssetsApi> = {}): AssetsApi {
   return {
@@ -40,43 +37,32 @@ function api(over: Partial<AssetsApi> = {}): AssetsApi {
 }
 
 function render(a: AssetsApi, onClose = vi.fn(), isOpen = true) {
-  act(() => root.render(<AssetVaultModal isOpen={isOpen} onClose={onClose} assets={a} customFolders={[]} />));
+  dom.render(<AssetVaultModal isOpen={isOpen} onClose={onClose} assets={a} customFolders={[]} />);
   return onClose;
 }
 
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement;
-const rows = () => [...container.querySelectorAll('[data-testid="vault-row"]')];
-const button = (text: string, within: Element = container) =>
+const q = (id: string) => byTestId(id, dom.container) as HTMLElement;
+const rows = () => [...dom.container.querySelectorAll('[data-testid="vault-row"]')];
+const button = (text: string, within: Element = dom.container) =>
   [...within.querySelectorAll('button')].find((b) => b.textContent === text) as HTMLButtonElement;
-const click = (el: HTMLElement) => act(() => el.click());
 
-function type(text: string) {
-  const input = q('vault-filter') as HTMLInputElement;
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-  act(() => {
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
+const type = (text: string) => typeInto(q('vault-filter'), text);
 
 beforeEach(() => {
   vaultTabStore.set('models');
   vaultFilterStore.set('');
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
 });
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
 });
 
 describe('AssetVaultModal', () => {
   it('shows the header, unfiltered counts and the model rows', () => {
     render(api());
-    expect(container.textContent).toContain('Local Asset Vault & Auto-Discovery');
+    expect(dom.container.textContent).toContain('Local Asset Vault & Auto-Discovery');
     expect(q('vault-total').textContent).toBe('5 FOUND');
-    expect(container.textContent).toContain('Auto-scans your local system for llama.cpp binaries, GGUF weights, and vision projectors');
+    expect(dom.container.textContent).toContain('Auto-scans your local system for llama.cpp binaries, GGUF weights, and vision projectors');
     expect(['models', 'binaries', 'projectors', 'loras'].map((t) => q(`vault-tab-${t}`).textContent)).toEqual([
       'GGUF Models (2)',
       'Llama Binaries (2)',
@@ -89,7 +75,7 @@ describe('AssetVaultModal', () => {
     expect(pathLine?.getAttribute('title')).toBe(SCAN.models[0].path);
     expect(button('Load Model (-m)').title).toBe('Load as primary model (-m / --model)');
     expect(button('Draft').title).toBe('Load as speculative draft model');
-    expect(container.textContent).toContain('Scanned folders: Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet');
+    expect(dom.container.textContent).toContain('Scanned folders: Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet');
   });
 
   it('filters by name or path in any letter case, keeping the counts', () => {
@@ -158,19 +144,18 @@ describe('AssetVaultModal', () => {
     const onClose = render(api());
     click(q('vault-backdrop'));
     expect(onClose).not.toHaveBeenCalled();
-    act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    pressKey('Escape');
     click(q('vault-x'));
     click(q('vault-close'));
     expect(onClose).toHaveBeenCalledTimes(3);
 
     click(q('vault-tab-binaries'));
     type('cli');
-    act(() => root.unmount());
-    root = createRoot(container);
+    dom.unmount();
     render(api(), vi.fn(), false);
-    expect(container.innerHTML).toBe('');
+    expect(dom.container.innerHTML).toBe('');
     const closed = render(api(), vi.fn(), false);
-    act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+    pressKey('Escape');
     expect(closed).not.toHaveBeenCalled();
     render(api());
     expect(q('vault-tab-binaries').getAttribute('aria-pressed')).toBe('true');

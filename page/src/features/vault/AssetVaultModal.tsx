@@ -1,9 +1,11 @@
-import { RefreshCw, ScanSearch, Search, X } from 'lucide-react';
+import { RefreshCw, ScanSearch } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { ScanResult } from '../../bridge';
 import { filterAssets, totalAssets, VAULT_TABS } from './filterAssets';
 import type { VaultTab } from './filterAssets';
-import { ModalBackdrop } from '../../ui/ModalBackdrop';
+import { DialogFrame } from '../../ui/DialogFrame';
+import { DialogDismissButton } from '../../ui/DialogButtons';
+import { SearchField } from '../../ui/SearchField';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { usePageStore } from './pageStore';
 import type { AssetsApi } from './useAssets';
@@ -95,120 +97,94 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
   }
 
   return (
-    <ModalBackdrop testId="vault-backdrop">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Local Asset Vault & Auto-Discovery"
-        className="noir-panel flex h-[40rem] max-h-full w-full max-w-4xl flex-col overflow-hidden rounded-xl border shadow-2xl"
-        style={{ backgroundColor: 'var(--bg-panel)', borderColor: 'var(--border-medium)' }}
-        data-testid="asset-vault"
-      >
-        <header
-          className="flex items-start gap-3 border-b px-5 py-4"
-          style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
+    <DialogFrame
+      look="band"
+      Icon={ScanSearch}
+      iconSize={20}
+      iconBoxClass="border-amber-500/40 bg-amber-500/10 text-amber-500"
+      title="Local Asset Vault & Auto-Discovery"
+      titleSize="text-base"
+      titleExtra={
+        <span
+          className="rounded border border-amber-500/40 bg-amber-500/10 px-1.5 py-px font-mono text-[10px] font-bold text-amber-400"
+          data-testid="vault-total"
         >
-          <div className="rounded-lg border border-amber-500/40 bg-amber-500/10 p-2 text-amber-500">
-            <ScanSearch size={20} aria-hidden />
-          </div>
-          <div className="min-w-0 flex-1">
-            <div className="flex items-center gap-2">
-              <h2 className="text-base font-bold text-slate-100">Local Asset Vault &amp; Auto-Discovery</h2>
-              <span
-                className="rounded border border-amber-500/40 bg-amber-500/10 px-1.5 py-px font-mono text-[10px] font-bold text-amber-400"
-                data-testid="vault-total"
-              >
-                {totalAssets(api.assets)} FOUND
-              </span>
-            </div>
-            <p className="mt-0.5 text-xs text-slate-400">
-              Auto-scans your local system for llama.cpp binaries, GGUF weights, and vision projectors
-            </p>
-          </div>
-          <button
-            type="button"
-            onClick={() => api.runScan()}
-            disabled={api.isScanning}
-            className="flex shrink-0 items-center gap-1.5 rounded border px-3 py-1.5 text-xs font-bold text-slate-200 hover:text-white disabled:cursor-not-allowed disabled:opacity-60"
-            style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
-            data-testid="vault-rescan"
-          >
-            <RefreshCw size={13} aria-hidden className={api.isScanning ? 'animate-spin' : undefined} />
-            {api.isScanning ? 'Scanning PC...' : 'Rescan System'}
-          </button>
-          <button type="button" onClick={onClose} aria-label="Close" className="p-1 text-slate-400 hover:text-white" data-testid="vault-x">
-            <X size={18} aria-hidden />
-          </button>
-        </header>
-
-        <div className="flex items-center gap-2 px-5 pt-4">
-          <div
-            className="flex flex-1 items-center gap-2 rounded border px-2.5"
-            style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)' }}
-          >
-            <Search size={14} className="shrink-0 text-slate-500" aria-hidden />
-            <input
-              type="text"
-              value={filter}
-              onChange={(e) => setFilter(e.target.value)}
-              placeholder="Filter detected models, weights, or binaries..."
-              className="w-full bg-transparent py-1.5 text-xs text-slate-100 outline-none placeholder:text-slate-600"
-              data-testid="vault-filter"
-            />
-          </div>
-          <button
-            type="button"
-            onClick={() => api.addScanFolder()}
-            className="shrink-0 rounded border border-amber-500/40 bg-amber-500/10 px-3 py-1.5 text-xs font-bold text-amber-400 hover:bg-amber-500/20"
-            data-testid="vault-add-folder"
-          >
-            + Add Folder to Scan
-          </button>
-        </div>
-
-        <nav className="flex gap-1 border-b px-5 pt-3" style={{ borderColor: 'var(--border-subtle)' }}>
-          {VAULT_TABS.map((id) => {
-            const active = id === tab;
-            return (
-              <button
-                key={id}
-                type="button"
-                onClick={() => setTab(id)}
-                aria-pressed={active}
-                className={`-mb-px rounded-t border-b-2 px-3 py-2 text-xs ${
-                  active ? 'border-amber-500 font-bold text-amber-400' : 'border-transparent text-slate-400 hover:text-slate-200'
-                }`}
-                data-testid={`vault-tab-${id}`}
-              >
-                {TAB_LABELS[id]} ({list<unknown>(result[id]).length})
-              </button>
-            );
-          })}
-        </nav>
-
-        <div className="min-h-[12rem] flex-1 space-y-1.5 overflow-y-auto px-5 py-3" data-testid="vault-list">
-          {body}
-        </div>
-
-        <footer
-          className="flex items-center gap-3 border-t px-5 py-3"
-          style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
+          {totalAssets(api.assets)} FOUND
+        </span>
+      }
+      subtitle="Auto-scans your local system for llama.cpp binaries, GGUF weights, and vision projectors"
+      headerActions={
+        <button
+          type="button"
+          onClick={() => api.runScan()}
+          disabled={api.isScanning}
+          className="flex shrink-0 items-center gap-1.5 rounded border px-3 py-1.5 text-xs font-bold text-slate-200 hover:text-white disabled:cursor-not-allowed disabled:opacity-60"
+          style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
+          data-testid="vault-rescan"
         >
+          <RefreshCw size={13} aria-hidden className={api.isScanning ? 'animate-spin' : undefined} />
+          {api.isScanning ? 'Scanning PC...' : 'Rescan System'}
+        </button>
+      }
+      onClose={onClose}
+      closeTestId="vault-x"
+      boxClass="noir-panel h-[40rem] max-h-full max-w-4xl"
+      boxStyle={{ borderColor: 'var(--border-medium)' }}
+      testId="asset-vault"
+      backdropTestId="vault-backdrop"
+      footer={
+        <>
           <p className="min-w-0 flex-1 truncate text-[11px] text-slate-500">
             <span className="font-semibold text-slate-400">Scanned folders:</span>{' '}
             <span className="font-mono">Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet</span>
           </p>
-          <button
-            type="button"
-            onClick={onClose}
-            className="shrink-0 rounded border px-4 py-1.5 text-xs font-bold text-slate-200 hover:text-white"
-            style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
-            data-testid="vault-close"
-          >
+          <DialogDismissButton onClick={onClose} testId="vault-close">
             Close Vault
-          </button>
-        </footer>
+          </DialogDismissButton>
+        </>
+      }
+    >
+      <div className="flex items-center gap-2 px-5 pt-4">
+        <SearchField
+          value={filter}
+          onChange={setFilter}
+          placeholder="Filter detected models, weights, or binaries..."
+          testId="vault-filter"
+          className="flex-1"
+        />
+        <button
+          type="button"
+          onClick={() => api.addScanFolder()}
+          className="shrink-0 rounded border border-amber-500/40 bg-amber-500/10 px-3 py-1.5 text-xs font-bold text-amber-400 hover:bg-amber-500/20"
+          data-testid="vault-add-folder"
+        >
+          + Add Folder to Scan
+        </button>
       </div>
-    </ModalBackdrop>
+
+      <nav className="flex gap-1 border-b px-5 pt-3" style={{ borderColor: 'var(--border-subtle)' }}>
+        {VAULT_TABS.map((id) => {
+          const active = id === tab;
+          return (
+            <button
+              key={id}
+              type="button"
+              onClick={() => setTab(id)}
+              aria-pressed={active}
+              className={`-mb-px rounded-t border-b-2 px-3 py-2 text-xs ${
+                active ? 'border-amber-500 font-bold text-amber-400' : 'border-transparent text-slate-400 hover:text-slate-200'
+              }`}
+              data-testid={`vault-tab-${id}`}
+            >
+              {TAB_LABELS[id]} ({list<unknown>(result[id]).length})
+            </button>
+          );
+        })}
+      </nav>
+
+      <div className="min-h-[12rem] flex-1 space-y-1.5 overflow-y-auto px-5 py-3" data-testid="vault-list">
+        {body}
+      </div>
+    </DialogFrame>
   );
 }

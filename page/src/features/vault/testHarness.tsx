@@ -1,11 +1,10 @@
 // Helpers for this folder's jsdom tests: a page value model on memory storage
 // and a probe that mounts a hook next to it.
 import { act } from 'react';
-import { createRoot } from 'react-dom/client';
 import { useSettings } from '../../model/useSettings';
 import type { Settings, SettingsDeps } from '../../model/useSettings';
+import { mountPoint } from '../../test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export function memoryDeps(stored: Record<string, string> = {}): SettingsDeps {
   const items = { ...stored };
@@ -30,12 +29,12 @@ export function mountWithSettings<T>(use: (settings: Settings) => T, deps: Setti
     value = use(settings);
     return null;
   }
-  const root = createRoot(document.createElement('div'));
-  act(() => root.render(<Probe />));
+  const dom = mountPoint({ attached: false });
+  dom.render(<Probe />);
   return {
     settings: () => settings!,
     value: () => value as T,
-    unmount: () => act(() => root.unmount()),
+    unmount: () => dom.cleanup(),
   };
 }
 

@@ -1,17 +1,14 @@
 import { act, useState } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PRESETS } from '../../catalogue';
 import { MenuBar } from './MenuBar';
 import type { MenuBarActions } from './MenuBar';
 import type { MenuId } from './types';
+import { byTestId, click, mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
+let dom: DomMount;
 let outside: HTMLDivElement;
-let root: Root;
 let actions: { [K in keyof MenuBarActions]: ReturnType<typeof vi.fn> };
 
 function Harness() {
@@ -29,10 +26,9 @@ function Harness() {
   );
 }
 
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
-const click = (el: Element | null) => act(() => (el as HTMLElement).click());
+const q = (id: string) => byTestId(id, dom.container);
 const press = (el: Element) => act(() => void el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
-const openDropdowns = () => [...container.querySelectorAll('[role="menu"]')].map((m) => m.getAttribute('data-testid'));
+const openDropdowns = () => [...dom.container.querySelectorAll('[role="menu"]')].map((m) => m.getAttribute('data-testid'));
 
 beforeEach(() => {
   actions = {
@@ -51,16 +47,14 @@ beforeEach(() => {
     onOpenRepository: vi.fn(),
     onOpenAbout: vi.fn(),
   };
-  container = document.createElement('div');
+  dom = mountPoint();
   outside = document.createElement('div');
-  document.body.append(container, outside);
-  root = createRoot(container);
-  act(() => root.render(<Harness />));
+  document.body.append(outside);
+  dom.render(<Harness />);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
   outside.remove();
 });
 

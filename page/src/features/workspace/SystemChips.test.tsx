@@ -1,15 +1,11 @@
-import { act } from 'react';
-import { createRoot } from 'react-dom/client';
-import type { Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { GpuInfo, SystemInfo } from '../../bridge';
 import { SystemChips } from './SystemChips';
+import { byTestId, mountPoint } from '../../test/dom';
+import type { DomMount } from '../../test/dom';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
-const q = (id: string) => container.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
+let dom: DomMount;
+const q = (id: string) => byTestId(id, dom.container);
 
 const info = (gpus: GpuInfo[]): SystemInfo => ({
   totalMemGB: 31.9,
@@ -21,20 +17,17 @@ const info = (gpus: GpuInfo[]): SystemInfo => ({
 });
 
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
+  dom = mountPoint();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.cleanup();
 });
 
 describe('SystemChips', () => {
   it('shows nothing before the first answer', () => {
-    act(() => root.render(<SystemChips systemInfo={null} />));
-    expect(container.innerHTML).toBe('');
+    dom.render(<SystemChips systemInfo={null} />);
+    expect(dom.container.innerHTML).toBe('');
   });
 
   it.each([
@@ -50,7 +43,7 @@ describe('SystemChips', () => {
       'RTX | Total: 24GB',
     ],
   ] as const)('%s', (_name, gpus, chip, badge, title) => {
-    act(() => root.render(<SystemChips systemInfo={info([...gpus] as GpuInfo[])} />));
+    dom.render(<SystemChips systemInfo={info([...gpus] as GpuInfo[])} />);
     expect(q('chip-cpu')!.textContent).toBe('CPU: 16 Cores');
     expect(q('chip-ram')!.textContent).toBe('RAM: 11.9GB / 31.9GB');
     expect(q('chip-gpu')?.textContent ?? null).toBe(chip);

@@ -1,0 +1,81 @@
+// Helpers for the page's jsdom tests: a mount point drawn with react-dom/client
+// inside act, lookups by test id, and user-like clicks, key presses and typing.
+import { act } from 'react';
+import type { ReactNode } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { Root } from 'react-dom/client';
+import { vi } from 'vitest';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export interface DomMount {
+  /** The element everything is drawn into. */
+  readonly container: HTMLDivElement;
+  /** Draws `ui` (again) inside act. */
+  render(ui: ReactNode): void;
+  /** Draws `ui` inside an async act, so answers started while drawing can arrive. */
+  renderAsync(ui: ReactNode): Promise<void>;
+  /** Unmounts what is drawn; the container stays and takes the next render. */
+  unmount(): void;
+  /** Unmounts and takes the container out of the document (for afterEach). */
+  cleanup(): void;
+}
+
+/**
+ * A fresh container with a React root. It is put in the document unless
+ * `attached` is false (dialogs and outside clicks need it there).
+ */
+export function mountPoint({ attached = true }: { attached?: boolean } = {}): DomMount {
+  const container = document.createElement('div');
+  if (attached) document.body.appendChild(container);
+  let root: Root = createRoot(container);
+  return {
+    container,
+    render: (ui) => act(() => root.render(ui)),
+    renderAsync: (ui) => act(async () => root.render(ui)),
+    unmount: () => {
+      act(() => root.unmount());
+      root = createRoot(container);
+    },
+    cleanup: () => {
+      act(() => root.unmount());
+      container.remove();
+    },
+  };
+}
+
+/** The first element with this test id under `within` (the whole document unless given), or null. */
+export function byTestId(id: string, within: ParentNode = document): HTMLElement | null {
+  return within.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+}
+
+/** Sets a field's value the way typing does, so React sees the change. */
+export function typeInto(element: Element | null, text: string): void {
+  const field = element as HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement;
+  const proto = Object.getPrototypeOf(field) as object;
+  const setter = Object.getOwnPropertyDescriptor(proto, 'value')?.set;
+  act(() => {
+    setter?.call(field, text);
+    field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+  });
+}
+
+/** Clicks an element inside act; a missing element fails the test. */
+export function click(element: Element | null): void {
+  if (!element) throw new Error('Nothing to click');
+  act(() => (element as HTMLElement).click());
+}
+
+/** A key press on the window, as the page's shortcuts and dialogs hear it. */
+export function pressKey(key: string): void {
+  act(() => {
+    window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  });
+}
+
+/** Puts a clipboard that only records on navigator; returns its writeText mock. */
+export function stubClipboard() {
+  const writeText = vi.fn(async () => undefined);
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  return writeText;
+}
