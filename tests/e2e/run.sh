@@ -97,22 +97,50 @@ done
 secret-tool clear service orvane-e2e key probe 2>/dev/null
 [ $keyring_ok = 1 ] || { cat "$tmp/keyring.log" >&2; fail "the keyring does not store secrets"; }
 
-# X server on a free display number.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-inner_pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+# X server on a free display number, answering before anything uses it. Another X server
+# starting or ending at the same moment can take the number from under us: try again.
+start_x() {
+  : >"$tmp/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  [ -s "$tmp/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$tmp/display")"
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # Notification area for the tray icon.
-trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
-  >"$tmp/trayer.log" 2>&1 &
-inner_pids+=($!)
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && break
-  sleep 0.1
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
+    >"$tmp/trayer.log" 2>&1 &
+  tray_pid=$!
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
+    kill -0 "$tray_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+ready=0
+for attempt in 1 2 3; do
+  if start_x; then
+    inner_pids+=("$xvfb_pid")
+    if start_tray; then inner_pids+=("$tray_pid"); ready=1; break; fi
+    echo "e2e: trayer did not start on $DISPLAY (attempt $attempt)" >&2
+    kill -TERM "$tray_pid" 2>/dev/null; wait "$tray_pid" 2>/dev/null
+  else
+    echo "e2e: Xvfb did not answer (attempt $attempt)" >&2
+    kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+  fi
+  sleep 1
 done
-xdotool search --onlyvisible --class trayer >/dev/null 2>&1 || { cat "$tmp/trayer.log" >&2; fail "trayer did not start"; }
+[ $ready = 1 ] || { cat "$tmp/xvfb.log" "$tmp/trayer.log" >&2; fail "no X server with a tray could be started"; }
 
 echo "e2e: program $E2E_PROGRAM, display $DISPLAY, home $HOME"
 
