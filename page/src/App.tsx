@@ -44,8 +44,9 @@ export default function App() {
   // The theme is drawn before the first paint and again whenever it changes.
   useLayoutEffect(() => applyTheme(currentTheme), [currentTheme]);
 
-  // Start-up requests go out in this order: system info, running check and the
-  // two event subscriptions, scan; the system info poll follows on its timer.
+  // Start-up requests go out in this order: system info, running check, scan, then the
+  // two event subscriptions (queued by the console after this round of effects); the
+  // system info poll follows on its timer.
   const systemInfo = useSystemInfo(settings);
   const server = useServerControl(settings, showConsole);
   const assets = useAssets(settings);
@@ -169,12 +170,12 @@ export default function App() {
         isOpen={dialogs.helpIngest}
         onClose={closers.helpIngest}
         binaryPath={binaryPath}
-        importFlags={flagImports.importFlags}
+        onImportFlags={flagImports.importFlags}
       />
       <CustomFlagModal
         isOpen={dialogs.customFlag}
         onClose={closers.customFlag}
-        addCustomFlag={flagImports.addCustomFlag}
+        onAddFlag={flagImports.addCustomFlag}
       />
       <AssetVaultModal
         isOpen={dialogs.vault}

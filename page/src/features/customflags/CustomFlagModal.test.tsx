@@ -12,7 +12,7 @@ const addCustomFlag = vi.fn<(record: FlagDefinition) => void>();
 function Harness() {
   const [open, setIsOpen] = useState(true);
   setOpen = setIsOpen;
-  return <CustomFlagModal isOpen={open} onClose={() => setIsOpen(false)} addCustomFlag={addCustomFlag} />;
+  return <CustomFlagModal isOpen={open} onClose={() => setIsOpen(false)} onAddFlag={addCustomFlag} />;
 }
 
 const q = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLInputElement | null;

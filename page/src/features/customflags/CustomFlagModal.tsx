@@ -13,7 +13,7 @@ export interface CustomFlagModalProps {
   isOpen: boolean;
   onClose(): void;
   /** Puts the new option first in the live list, switched on, with its default as its value. */
-  addCustomFlag(record: FlagDefinition): void;
+  onAddFlag(record: FlagDefinition): void;
 }
 
 const FIELD_CLASS = 'w-full rounded border px-2.5 py-1.5 text-xs font-normal outline-none focus:border-[color:var(--accent-border)]';
@@ -25,7 +25,7 @@ const LABEL_STYLE = { color: 'var(--text-secondary)' } as const;
  * The form for one option of the user's own. Keep it mounted: it draws
  * nothing while closed and keeps its entries for the next opening.
  */
-export function CustomFlagModal({ isOpen, onClose, addCustomFlag }: CustomFlagModalProps) {
+export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalProps) {
   const [form, setForm] = useState<CustomFlagForm>(INITIAL_CUSTOM_FLAG_FORM);
   useEscapeKey(isOpen, onClose);
 
@@ -37,7 +37,7 @@ export function CustomFlagModal({ isOpen, onClose, addCustomFlag }: CustomFlagMo
     event.preventDefault();
     const record = buildCustomFlag(form);
     if (!record) return;
-    addCustomFlag(record);
+    onAddFlag(record);
     onClose();
   };
 

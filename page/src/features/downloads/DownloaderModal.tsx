@@ -26,8 +26,8 @@ function openDownload(event: MouseEvent<HTMLAnchorElement>, url: string): void {
 function ModelCard({ model, copied }: { model: Readonly<CuratedModel>; copied: boolean }) {
   return (
     <div
-      className="flex flex-col gap-3 rounded-lg border p-3 transition-colors hover:border-cyan-500/50 sm:flex-row sm:items-center"
-      style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
+      className="flex flex-col gap-3 rounded-lg border border-[color:var(--border-subtle)] p-3 transition-colors hover:border-cyan-500/50 sm:flex-row sm:items-center"
+      style={{ backgroundColor: 'var(--bg-card)' }}
       data-testid="curated-row"
     >
       <div className="min-w-0 flex-1">

@@ -20,7 +20,7 @@ export interface HelpModalProps {
   /** The chosen executable; empty when none is chosen. */
   binaryPath: string;
   /** Merges the parsed records into the live option list. */
-  importFlags(parsed: FlagDefinition[]): void;
+  onImportFlags(parsed: FlagDefinition[]): void;
   /** Runs the executable with `--help`; the bridge's by default. */
   extractHelp?: (binaryPath: string) => Promise<HelpResult>;
 }
@@ -44,7 +44,7 @@ const EXTRACT_FAILED = 'Failed to extract --help from binary.';
  * pasted. Keep it mounted: it draws nothing while closed but keeps its text
  * and status for the next opening, and a run under way ends when its answer comes.
  */
-export function HelpModal({ isOpen, onClose, binaryPath, importFlags, extractHelp = bridgeExtractHelp }: HelpModalProps) {
+export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractHelp = bridgeExtractHelp }: HelpModalProps) {
   const [helpText, setHelpText] = useState('');
   const [extracting, setExtracting] = useState(false);
   const [ingestStatus, setIngestStatus] = useState<IngestStatus | null>(null);
@@ -75,7 +75,7 @@ export function HelpModal({ isOpen, onClose, binaryPath, importFlags, extractHel
       setIngestStatus({ type: 'error', text: NO_PATTERNS });
       return;
     }
-    importFlags(parsed);
+    onImportFlags(parsed);
     onClose();
   };
 

@@ -24,11 +24,14 @@ function ThemeCard({ theme, current, onSelect }: { theme: Theme; current: boolea
       aria-pressed={current}
       data-testid={`theme-card-${theme.id}`}
       className={`relative flex flex-col gap-2 rounded-lg border p-3 text-left transition-all ${
-        current ? 'ring-1' : 'hover:brightness-125'
+        current ? 'ring-1' : 'border-[color:var(--card-border)] hover:border-[color:var(--card-border-hover)]'
       }`}
       style={{
         backgroundColor: v['--bg-card'],
-        borderColor: current ? theme.previewColor : v['--border-subtle'],
+        borderColor: current ? theme.previewColor : undefined,
+        // Only the border lightens under the pointer.
+        ['--card-border' as string]: v['--border-subtle'],
+        ['--card-border-hover' as string]: 'rgba(255, 255, 255, 0.3)',
         boxShadow: current ? `0 0 15px -3px ${theme.previewColor}40` : undefined,
         ['--tw-ring-color' as string]: theme.previewColor,
       }}

@@ -14,6 +14,7 @@ describe('vramFit', () => {
     ['red beyond the memory', 9, 8, { tone: 'red', label: 'Needs RAM Offload (9G > 8G)' }],
     ['green exactly at the ratio', 4.7, 6, { tone: 'green', label: '100% GPU (~5.4G / 6G)' }],
     ['shortest decimals for fractional memory', 9.36, 23.5, { tone: 'green', label: '100% GPU (~10.8G / 23.5G)' }],
+    ['the estimate rounded as a decimal figure (19.55 is 19.6)', 17, 21.7, { tone: 'amber', label: 'Tight Fit (~19.6G / 21.7G)' }],
   ])('%s', (_case, s, v, expected) => {
     expect(vramFit('C:\\m\\a.gguf', [model('C:\\m\\a.gguf', s)], sys([gpu(v)]))).toEqual(expected);
   });

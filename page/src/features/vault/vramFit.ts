@@ -32,7 +32,9 @@ export function vramFit(
   const gpus = systemInfo?.gpus;
   const v = positive(Array.isArray(gpus) ? gpus[0]?.vramGB : undefined);
   if (s <= 0 || v <= 0) return null;
-  const est = Math.round(s * VRAM_OVERHEAD_FACTOR * 10) / 10;
+  // Rounded as the decimal figure it stands for: 17 x 1.15 is 19.55, shown as 19.6, where
+  // the binary product (19.549999...) would round down.
+  const est = Math.round(Number((s * VRAM_OVERHEAD_FACTOR * 10).toPrecision(12))) / 10;
   if (est <= VRAM_FIT_RATIO * v) return { tone: 'green', label: `100% GPU (~${shown(est)}G / ${shown(v)}G)` };
   if (s <= v) return { tone: 'amber', label: `Tight Fit (~${shown(est)}G / ${shown(v)}G)` };
   return { tone: 'red', label: `Needs RAM Offload (${shown(s)}G > ${shown(v)}G)` };

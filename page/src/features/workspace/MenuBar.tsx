@@ -33,7 +33,7 @@ export interface MenuBarProps extends MenuBarActions {
   presets: readonly Preset[];
 }
 
-type Tone = 'normal' | 'danger' | 'current';
+type Tone = 'normal' | 'danger' | 'rose' | 'current';
 
 type MenuEntry =
   | 'separator'
@@ -97,7 +97,7 @@ function menuEntries(id: MenuId, p: MenuBarProps): MenuEntry[] {
         { key: 'help-ingest', label: 'Ingest from --help...', hint: 'Ctrl+H', run: p.onOpenHelpIngest },
         { key: 'custom-flag', label: 'Add Custom Parameter...', run: p.onOpenCustomFlag },
         'separator',
-        { key: 'reset-all', label: 'Reset All Flags to Default', tone: 'danger', run: p.onResetAllFlags },
+        { key: 'reset-all', label: 'Reset All Flags to Default', tone: 'rose', run: p.onResetAllFlags },
       ];
     case 'presets':
       return p.presets.map((preset) => ({
@@ -133,7 +133,9 @@ const TONE_CLASSES: Record<Tone, string> = {
   // these nor the current tab's accent text use the re-coloured amber classes.
   normal: 'text-slate-300 hover:bg-[#f59e0b] hover:text-black',
   current: 'font-bold text-[color:var(--accent)] hover:bg-[#f59e0b] hover:text-black',
-  danger: 'text-rose-400 hover:bg-rose-600 hover:text-white',
+  // "Exit" looks like any item until the pointer is on it; Reset is drawn in rose always.
+  danger: 'text-slate-300 hover:bg-rose-600 hover:text-white',
+  rose: 'text-rose-400 hover:bg-rose-600 hover:text-white',
 };
 
 /** The menu bar: five drop-down menus on the left, the server's status on the right. */
