@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
+import { X } from 'lucide-react';
 
 interface DialogButtonProps {
   onClick(): void;
@@ -59,6 +60,24 @@ export function AccentButton({ type = 'button', onClick, disabled, className = '
       data-testid={testId}
     >
       {children}
+    </button>
+  );
+}
+
+export interface DialogCloseButtonProps {
+  onClose(): void;
+  testId?: string;
+  /** The cross's size in pixels. */
+  size: number;
+  className: string;
+  style?: CSSProperties;
+}
+
+/** The corner cross that closes a dialog. */
+export function DialogCloseButton({ onClose, testId, size, className, style }: DialogCloseButtonProps) {
+  return (
+    <button type="button" onClick={onClose} aria-label="Close" className={className} style={style} data-testid={testId}>
+      <X size={size} aria-hidden />
     </button>
   );
 }

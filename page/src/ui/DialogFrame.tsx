@@ -1,6 +1,6 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { X } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
+import { DialogCloseButton } from './DialogButtons';
 import { ModalBackdrop } from './ModalBackdrop';
 
 /**
@@ -154,9 +154,7 @@ export function DialogFrame({
             </p>
           </div>
           {headerActions}
-          <button type="button" onClick={onClose} aria-label="Close" className={parts.close} style={parts.closeStyle} data-testid={closeTestId}>
-            <X size={parts.closeIconSize} aria-hidden />
-          </button>
+          <DialogCloseButton onClose={onClose} testId={closeTestId} size={parts.closeIconSize} className={parts.close} style={parts.closeStyle} />
         </header>
         {children}
         {footer !== undefined && (

@@ -3,6 +3,42 @@ import type { PlaygroundState } from './usePlayground';
 
 const label = 'flex items-center justify-between text-[11px] font-semibold uppercase tracking-wider text-slate-400';
 
+interface RangeFieldProps {
+  caption: string;
+  labelClass: string;
+  min: number;
+  max: number;
+  step: number;
+  value: number;
+  onChange(value: number): void;
+  /** The slider's test id; its shown value has the same id followed by "-value". */
+  testId: string;
+}
+
+/** A captioned slider with its current value beside the caption. */
+function RangeField({ caption, labelClass, min, max, step, value, onChange, testId }: RangeFieldProps) {
+  return (
+    <label className="flex flex-col gap-2">
+      <span className={labelClass}>
+        {caption}
+        <span className="font-mono" style={{ color: 'var(--accent)' }} data-testid={`${testId}-value`}>
+          {value}
+        </span>
+      </span>
+      <input
+        type="range"
+        min={min}
+        max={max}
+        step={step}
+        value={value}
+        onChange={(event) => onChange(Number(event.target.value))}
+        style={{ accentColor: 'var(--accent)' }}
+        data-testid={testId}
+      />
+    </label>
+  );
+}
+
 /** The side column: temperature, maximum tokens, streaming and the system prompt. */
 export function TuningPanel({ state }: { state: PlaygroundState }) {
   return (
@@ -16,43 +52,26 @@ export function TuningPanel({ state }: { state: PlaygroundState }) {
         Inference Tuning
       </h3>
 
-      <label className="flex flex-col gap-2">
-        <span className={label}>
-          Temperature:
-          <span className="font-mono" style={{ color: 'var(--accent)' }} data-testid="chat-temperature-value">
-            {state.temperature}
-          </span>
-        </span>
-        <input
-          type="range"
-          min={0}
-          max={2}
-          step={0.05}
-          value={state.temperature}
-          onChange={(event) => state.setTemperature(Number(event.target.value))}
-          style={{ accentColor: 'var(--accent)' }}
-          data-testid="chat-temperature"
-        />
-      </label>
-
-      <label className="flex flex-col gap-2">
-        <span className={label}>
-          Max Tokens:
-          <span className="font-mono" style={{ color: 'var(--accent)' }} data-testid="chat-max-tokens-value">
-            {state.maxTokens}
-          </span>
-        </span>
-        <input
-          type="range"
-          min={64}
-          max={4096}
-          step={64}
-          value={state.maxTokens}
-          onChange={(event) => state.setMaxTokens(Number(event.target.value))}
-          style={{ accentColor: 'var(--accent)' }}
-          data-testid="chat-max-tokens"
-        />
-      </label>
+      <RangeField
+        caption="Temperature:"
+        labelClass={label}
+        min={0}
+        max={2}
+        step={0.05}
+        value={state.temperature}
+        onChange={state.setTemperature}
+        testId="chat-temperature"
+      />
+      <RangeField
+        caption="Max Tokens:"
+        labelClass={label}
+        min={64}
+        max={4096}
+        step={64}
+        value={state.maxTokens}
+        onChange={state.setMaxTokens}
+        testId="chat-max-tokens"
+      />
 
       <div className={label}>
         Stream Output:

@@ -1,4 +1,5 @@
-import { Check, Palette, X } from 'lucide-react';
+import { Check, Palette } from 'lucide-react';
+import { DialogCloseButton } from '../../ui/DialogButtons';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { ModalBackdrop } from '../../ui/ModalBackdrop';
 import { THEMES } from './themes';
@@ -101,15 +102,12 @@ export function ThemeModal({ isOpen, onClose, currentTheme, onSelectTheme }: The
               <p className="text-xs text-slate-400">Select your favorite terminal colorway</p>
             </div>
           </div>
-          <button
-            type="button"
-            onClick={onClose}
-            aria-label="Close"
+          <DialogCloseButton
+            onClose={onClose}
+            testId="theme-modal-x"
+            size={18}
             className="rounded p-1 text-slate-400 hover:bg-white/5 hover:text-white"
-            data-testid="theme-modal-x"
-          >
-            <X size={18} aria-hidden />
-          </button>
+          />
         </div>
 
         <div className="grid max-h-[70vh] grid-cols-1 gap-3 overflow-y-auto p-5 sm:grid-cols-2">

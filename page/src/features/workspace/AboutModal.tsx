@@ -1,4 +1,5 @@
-import { ExternalLink, Terminal, X } from 'lucide-react';
+import { ExternalLink, Terminal } from 'lucide-react';
+import { DialogCloseButton } from '../../ui/DialogButtons';
 import { LOGO_URL } from './HeaderBar';
 import { ModalBackdrop } from '../../ui/ModalBackdrop';
 import { useEscapeKey } from '../../ui/useEscapeKey';
@@ -39,15 +40,12 @@ export function AboutModal({ isOpen, onClose, openExternal }: AboutModalProps) {
             <Terminal size={16} className="text-amber-400" aria-hidden />
             About Orvane
           </span>
-          <button
-            type="button"
-            onClick={onClose}
-            aria-label="Close"
+          <DialogCloseButton
+            onClose={onClose}
+            testId="about-x"
+            size={16}
             className="rounded p-1 text-slate-400 hover:bg-white/5 hover:text-white"
-            data-testid="about-x"
-          >
-            <X size={16} aria-hidden />
-          </button>
+          />
         </div>
 
         <div className="flex flex-col items-center gap-3 px-6 py-6 text-center">
