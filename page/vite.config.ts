@@ -22,6 +22,10 @@ export default defineConfig({
     strictPort: true,
   },
   test: {
+    // A bound only catches a test that hangs; it is no speed check. It is wide enough for
+    // a busy machine or two cores, where one jsdom test of the whole grid takes many seconds.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     projects: [
       {
         extends: true,

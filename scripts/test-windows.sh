@@ -2,7 +2,8 @@
 # Builds the core, the Windows platform layer and their tests for 64-bit Windows with
 # mingw-w64, and runs the test executables under Wine in a prefix of their own.
 # Prints one summary line "wine: N passed, N failed, N skipped" and
-# exits non-zero when a test failed or an executable did not finish.
+# exits non-zero when a test failed or an executable did not finish. Missing tools are
+# installed when run as root; when they cannot be had, the run fails (never a skip).
 #   WINDOWS_BUILD   build folder (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,14 +21,15 @@ if ! have_tools; then
     echo "test-windows: installing ${packages[*]}"
     export DEBIAN_FRONTEND=noninteractive
     if ! { apt-get update -qq && apt-get install -y -q --no-install-recommends "${packages[@]}"; }; then
-      echo "test-windows: SKIPPED: the packages ${packages[*]} could not be installed" >&2
-      exit 0
+      echo "test-windows: FAILED: the packages ${packages[*]} could not be installed" >&2
+      exit 1
     fi
   else
-    echo "test-windows: SKIPPED: mingw-w64, Wine or the GoogleTest sources are missing;" \
+    echo "test-windows: FAILED: mingw-w64, Wine or the GoogleTest sources are missing;" \
          "install them with: sudo apt-get install ${packages[*]}" >&2
-    exit 0
+    exit 1
   fi
+  have_tools || { echo "test-windows: FAILED: the tools are still missing after installing ${packages[*]}" >&2; exit 1; }
 fi
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -4,6 +4,10 @@ import App from './App';
 import { byTestId, mountPoint } from './test/dom';
 import type { DomMount } from './test/dom';
 
+vi.mock('./catalogue/flags', async (importOriginal) =>
+  (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()),
+);
+
 let dom: DomMount;
 let calls: string[];
 

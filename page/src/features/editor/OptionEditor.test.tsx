@@ -8,6 +8,11 @@ import { OptionEditor } from './OptionEditor';
 import { useEditorState } from './useEditorState';
 import { byTestId, click, mountPoint, stubClipboard, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
+import { useWholeCatalogue } from '../../test/smallCatalogue';
+
+vi.mock('../../catalogue/flags', async (importOriginal) =>
+  (await import('../../test/smallCatalogue')).smallFlagsModule(await importOriginal()),
+);
 
 let dom: DomMount;
 let settings: Settings;
@@ -139,6 +144,7 @@ describe('option cards', () => {
 
 describe('sidebar and grid', () => {
   it('counts, filters, lists the custom row only with custom options, and keeps the selection across remounts', () => {
+    useWholeCatalogue();
     mount({}, { temp: true, gone_custom: true, port: false });
     expect(q('active-count').textContent).toBe('Active: 2 flags');
     expect(q('category-all').textContent).toContain('(102)');
