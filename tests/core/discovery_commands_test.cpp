@@ -15,6 +15,7 @@
 
 #include "core/dispatcher.hpp"
 #include "core/server_process.hpp"
+#include "proc_probe.hpp"
 #include "recording_sink.hpp"
 
 namespace {
@@ -89,8 +90,7 @@ TEST(DiscoveryCommands, HungHelpRunHoldsNoOtherCall) {
     auto help = std::async(std::launch::async, [&] { return c.dispatcher.call("extract_help", payload); });
 
     // Wait until the program runs (it writes its first file), with a generous limit.
-    for (int i = 0; i < 600 && !fs::exists(dir + "/started"); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(dir + "/started"));
+    ASSERT_TRUE(orvane::test::eventually([&] { return fs::exists(dir + "/started"); }));
 
     const auto running = c.dispatcher.call("is_running", "{}");
     EXPECT_TRUE(running.ok);

@@ -83,7 +83,7 @@ TEST(ExtractHelp, StandardInputIsEmptyEvenWhenOursNeverEnds) {
     ASSERT_EQ(::pipe(never), 0);
     const int saved = ::dup(0);
     ::dup2(never[0], 0);
-    const HelpResult result = extract_help(fixture("reads_stdin.sh"), 20s);
+    const HelpResult result = extract_help(fixture("reads_stdin.sh"), 60s);
     ::dup2(saved, 0);
     ::close(saved);
     ::close(never[0]);

@@ -89,7 +89,7 @@ TEST_F(StandIn, NvidiaLinesGiveOneEntryEach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         stand_in(c.output, 0);
-        EXPECT_EQ(gpus_json(query_nvidia_gpus(20s)), c.gpus);
+        EXPECT_EQ(gpus_json(query_nvidia_gpus(60s)), c.gpus);
     }
     std::ifstream args(dir_ + "/args.txt");
     std::string a1, a2, more;
@@ -102,11 +102,11 @@ TEST_F(StandIn, NvidiaLinesGiveOneEntryEach) {
 
 TEST_F(StandIn, FailedOrHungNvidiaGivesNothing) {
     stand_in("GPU A, 512, 256, 256, 7\n", 1);
-    EXPECT_EQ(gpus_json(query_nvidia_gpus(20s)), "[]");
+    EXPECT_EQ(gpus_json(query_nvidia_gpus(60s)), "[]");
     stand_in("GPU A, 512, 256, 256, 7\n", 0, "sleep 600\n");
     EXPECT_EQ(gpus_json(query_nvidia_gpus(1s)), "[]");  // ended at the bound
     fs::remove(dir_ + "/bin/nvidia-smi");
-    EXPECT_EQ(gpus_json(query_nvidia_gpus(20s)), "[]");
+    EXPECT_EQ(gpus_json(query_nvidia_gpus(60s)), "[]");
 }
 
 // A device tree with three cards (one of them excluded by name), a connector entry and a

@@ -45,7 +45,7 @@ inline bool process_ended(long pid) {
     return !process_state(pid, state, parent) || state == 'Z' || state == 'X';
 }
 
-inline bool wait_ended(long pid, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool wait_ended(long pid, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!process_ended(pid)) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -72,7 +72,7 @@ inline int children() {
 }
 
 template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

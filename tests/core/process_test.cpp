@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RunOutput run_shell(const std::string& script, std::chrono::milliseconds limit = 20s) {
+RunOutput run_shell(const std::string& script, std::chrono::milliseconds limit = 60s) {
     SpawnSpec spec;
     spec.program = "/bin/sh";
     spec.args = {"-c", script};
@@ -39,9 +39,10 @@ TEST(RunToEnd, ReadsBothStreamsAndTheExitCode) {
 
 TEST(RunToEnd, EndsARunPastItsLimitWithWhatItStarted) {
     // The grandchild keeps the pipes open; ending the tree must not leave us waiting.
+    // (The bound tells an answer from a wait for the sleeps, with room for a busy machine.)
     const auto begin = std::chrono::steady_clock::now();
-    const RunOutput output = run_shell("echo started; sleep 100 & sleep 100", 300ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);
+    const RunOutput output = run_shell("echo started; sleep 300 & sleep 300", 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 60s);
     EXPECT_TRUE(output.timed_out);
     EXPECT_EQ(output.out, "started\n");
     EXPECT_FALSE(output.status.exited);
@@ -54,8 +55,8 @@ TEST(RunToEnd, AnswersWhenSomethingOutsideItsTreeKeepsThePipesOpen) {
     const std::string pid_file = ::testing::TempDir() + "orvane-escaped-pid";
     const auto begin = std::chrono::steady_clock::now();
     const RunOutput output =
-        run_shell("echo help; setsid sleep 60 & echo $! > '" + pid_file + "'; exit 0", 30s);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);
+        run_shell("echo help; setsid sleep 300 & echo $! > '" + pid_file + "'; exit 0", 120s);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 60s);
     ASSERT_TRUE(output.started) << output.error;
     EXPECT_FALSE(output.timed_out);
     EXPECT_EQ(output.out, "help\n");
@@ -68,13 +69,13 @@ TEST(RunToEnd, AnswersWhenSomethingOutsideItsTreeKeepsThePipesOpen) {
 TEST(RunToEnd, ReportsWhyAProgramCouldNotStart) {
     SpawnSpec spec;
     spec.program = "/no/such/program";
-    RunOutput output = run_to_end(spec, 5s);
+    RunOutput output = run_to_end(spec, 60s);
     EXPECT_FALSE(output.started);
     EXPECT_EQ(output.error, "No such file or directory (os error 2)");
     spec.program = "sh";  // a bare name is looked up on PATH
     spec.args = {"-c", "pwd"};
     spec.cwd = "/";
-    output = run_to_end(spec, 5s);
+    output = run_to_end(spec, 60s);
     ASSERT_TRUE(output.started) << output.error;
     EXPECT_EQ(output.out, "/\n");
 }

@@ -49,7 +49,7 @@ public:
 
     // Waits until `ready` holds for the recorded events (generous limits: loaded machines).
     bool wait_until(const std::function<bool(const std::vector<Event>&)>& ready,
-                    std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+                    std::chrono::milliseconds limit = std::chrono::seconds(60)) const {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return ready(events_); });
     }

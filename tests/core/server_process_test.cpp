@@ -49,7 +49,7 @@ class ServerProcessTest : public ::testing::Test {
 protected:
     void TearDown() override {
         state.shutdown(sink);
-        EXPECT_TRUE(state.wait_for_workers(20s));
+        EXPECT_TRUE(state.wait_for_workers(60s));
     }
     test::RecordingSink sink;
     ServerProcessState state;
@@ -90,7 +90,7 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
     EXPECT_TRUE(test::wait_ended(*first.pid));
 
     // The stand-in ends on SIGTERM with an abort, as llama-server does: no second report.
-    ASSERT_TRUE(state.wait_for_workers(20s));
+    ASSERT_TRUE(state.wait_for_workers(60s));
     EXPECT_EQ(status_count(sink), 1u);
 
     const StopResult again = stop_process(sink, state);
@@ -154,7 +154,7 @@ TEST_F(ServerProcessTest, AStopAndAnExitAtTheSameTimeAreReportedOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(130 + 4 * round));
         const StopResult stopped = stop_process(sink, state);
         EXPECT_TRUE(stopped.success);
-        ASSERT_TRUE(state.wait_for_workers(20s));
+        ASSERT_TRUE(state.wait_for_workers(60s));
         EXPECT_EQ(status_count(sink), 1u) << "round " << round;
         EXPECT_FALSE(is_running(state));
     }
@@ -178,7 +178,7 @@ TEST_F(ServerProcessTest, AStopEndsTheServersOwnChildren) {
     EXPECT_TRUE(test::wait_ended(*started.pid));
     EXPECT_TRUE(test::wait_ended(child));
     // The grandchild held the pipes too: with it gone the readers end.
-    EXPECT_TRUE(state.wait_for_workers(20s));
+    EXPECT_TRUE(state.wait_for_workers(60s));
 }
 
 TEST_F(ServerProcessTest, AServerIgnoringTheRequestIsKilled) {
@@ -190,7 +190,7 @@ TEST_F(ServerProcessTest, AServerIgnoringTheRequestIsKilled) {
     EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
     EXPECT_FALSE(is_running(state));
     EXPECT_TRUE(test::wait_ended(*started.pid));
-    ASSERT_TRUE(state.wait_for_workers(20s));
+    ASSERT_TRUE(state.wait_for_workers(60s));
     EXPECT_EQ(status_count(sink), 1u);
 }
 

@@ -84,8 +84,17 @@ function inTrayStrip(g) {
   return g.x >= TRAY_STRIP.x && g.y >= TRAY_STRIP.y && g.y + g.height <= TRAY_STRIP.y + TRAY_STRIP.height + 2;
 }
 
-/** Polls `probe` until it gives a truthy value; throws `what` after `timeout` ms. */
+/**
+ * The least bound of any wait here. A wait ends as soon as its condition holds, so its
+ * bound only catches a hang; a busy or two-core machine takes longer and must not fail.
+ * Bounds the tests give below this are raised to it.
+ */
+export const LEAST_BOUND_MS = 60000;
+const bound = (ms) => Math.max(ms, LEAST_BOUND_MS);
+
+/** Polls `probe` until it gives a truthy value; throws `what` after `timeout` ms (at least LEAST_BOUND_MS). */
 export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
+  timeout = bound(timeout);
   const end = Date.now() + timeout;
   let last;
   for (;;) {
@@ -358,6 +367,7 @@ export class App {
 
   /** Calls the host over the wire: { ok, text } exactly as the reply carried them. */
   async call(name, payload = {}, { timeout = 30000 } = {}) {
+    timeout = bound(timeout);
     await this.bridge();
     let timer;
     const timedOut = new Promise((_, reject) => {
@@ -409,6 +419,7 @@ export class App {
   }
 
   async waitExit({ timeout = 60000 } = {}) {
+    timeout = bound(timeout);
     const res = await Promise.race([this.exit, sleep(timeout, null, { ref: false })]);
     if (!res) throw new Error(`the program did not end within ${timeout} ms`);
     await this.disconnect();

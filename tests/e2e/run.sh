@@ -15,6 +15,21 @@ root="$(cd "$here/../.." && pwd)"
 
 fail() { echo "e2e: $*" >&2; exit 1; }
 
+# Runs "$@" until it succeeds. False once WAIT_LIMIT seconds have gone by (the bound only
+# catches a hang: a busy or two-core machine takes longer, never fails) or, with
+# --alive PID first, as soon as that process has ended (waiting longer cannot help).
+WAIT_LIMIT=60
+wait_until() {
+  local pid=
+  if [ "$1" = --alive ]; then pid=$2; shift 2; fi
+  local end=$((SECONDS + WAIT_LIMIT))
+  until "$@"; do
+    [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
 if [ "${E2E_INNER:-}" != 1 ]; then
   [ $# -ge 1 ] || fail "usage: tests/e2e/run.sh BUILD_DIR"
   [ -d "$1" ] || fail "build folder '$1' does not exist: build the program first (make build)"
@@ -85,15 +100,13 @@ trap 'exit 130' INT TERM
 printf pw | gnome-keyring-daemon --foreground --unlock --components=secrets \
   >"$tmp/keyring.log" 2>&1 &
 inner_pids+=($!)
-for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/keyring/control" ] && break; sleep 0.1; done
+keyring_stores() {
+  [ -S "$XDG_RUNTIME_DIR/keyring/control" ] &&
+    printf probe | secret-tool store --label=orvane-e2e-probe service orvane-e2e key probe 2>/dev/null &&
+    [ "$(secret-tool lookup service orvane-e2e key probe 2>/dev/null)" = probe ]
+}
 keyring_ok=0
-for _ in $(seq 50); do
-  if printf probe | secret-tool store --label=orvane-e2e-probe service orvane-e2e key probe 2>/dev/null &&
-     [ "$(secret-tool lookup service orvane-e2e key probe 2>/dev/null)" = probe ]; then
-    keyring_ok=1; break
-  fi
-  sleep 0.2
-done
+wait_until keyring_stores && keyring_ok=1
 secret-tool clear service orvane-e2e key probe 2>/dev/null
 [ $keyring_ok = 1 ] || { cat "$tmp/keyring.log" >&2; fail "the keyring does not store secrets"; }
 
@@ -103,15 +116,9 @@ start_x() {
   : >"$tmp/display"
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-  [ -s "$tmp/display" ] || return 1
+  wait_until --alive "$xvfb_pid" test -s "$tmp/display" || return 1
   export DISPLAY=":$(head -n1 "$tmp/display")"
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until --alive "$xvfb_pid" xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # Notification area for the tray icon.
@@ -119,12 +126,7 @@ start_tray() {
   trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
     >"$tmp/trayer.log" 2>&1 &
   tray_pid=$!
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
-    kill -0 "$tray_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  wait_until --alive "$tray_pid" xdotool search --onlyvisible --class trayer >/dev/null 2>&1
 }
 
 ready=0
@@ -164,6 +166,8 @@ done
 name_args=()
 [ -n "${E2E_NAME:-}" ] && name_args=(--test-name-pattern "$E2E_NAME")
 
+tee_ended() { ! kill -0 "$tee_pid" 2>/dev/null; }
+
 passed=(); failed=(); failed_files=0
 for f in "${files[@]}"; do
   name="$(basename "$f")"
@@ -171,15 +175,19 @@ for f in "${files[@]}"; do
   # One file at a time: the tests share one screen, one pointer and one keyboard. The
   # runner gets a session of its own so that an interruption ends it and its children.
   out="$tmp/out-$name.txt"
+  exec {tee_fd}> >(tee "$out")
+  tee_pid=$!
   setsid timeout -k 10 900 node --test --test-reporter=spec "${name_args[@]}" "$f" \
-    > >(tee "$out") 2>&1 &
+    >&"$tee_fd" 2>&1 {tee_fd}>&- &
   node_pid=$!
+  exec {tee_fd}>&-
   inner_pids+=("$node_pid")
   wait "$node_pid"
   rc=$?
   unset 'inner_pids[-1]'
   node_pid=
-  sleep 0.2 # let tee finish the file
+  # The summary below reads the file: tee has written all of it once it has ended.
+  wait_until tee_ended
   npass="$(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$out" | tail -n1)"
   nfail="$(sed -n 's/^ℹ fail \([0-9]*\)$/\1/p' "$out" | tail -n1)"
   if [ $rc -eq 0 ]; then
