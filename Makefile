@@ -4,18 +4,32 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup setup-test page build run test test-core test-page test-e2e test-windows bench clean
+.PHONY: all setup setup-test page typecheck build run test test-core test-page test-e2e test-windows bench clean
+.DELETE_ON_ERROR:
 
 all: build
 
+# `make test` sets up what the tests need as well (passed on to every prerequisite).
 setup:
-	scripts/setup.sh
+	scripts/setup.sh $(SETUP_FLAGS)
 
-setup-test:
-	scripts/setup.sh --test
+setup-test: SETUP_FLAGS = --test
+setup-test: setup
 
-page: setup
+# The page is built again only when something it is built from changed: its sources (the
+# tests aside), its configuration or the lock file. The packages come first.
+PAGE_INPUTS := $(shell find page/src page/public -type f ! -name '*.test.ts' ! -name '*.test.tsx' 2>/dev/null) \
+  $(wildcard page/index.html page/package.json page/package-lock.json page/vite.config.ts \
+    page/tsconfig.json page/tailwind.config.js page/postcss.config.js)
+
+page/dist/index.html: $(PAGE_INPUTS) | setup
 	cd page && npm run build
+
+page: page/dist/index.html
+
+# Type checking is part of the tests; its incremental record makes an unchanged page quick.
+typecheck: | setup
+	cd page && npm run typecheck
 
 build: page
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -24,9 +38,8 @@ build: page
 run: build
 	scripts/run.sh $(BUILD)/src/shell/orvane
 
-test: setup-test page
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+test: SETUP_FLAGS = --test
+test: typecheck build
 	$(MAKE) test-core test-page test-e2e test-windows
 
 test-core:

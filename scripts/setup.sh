@@ -22,11 +22,14 @@ if [ "${1:-}" = "--test" ]; then
   wanted+=("${TEST_PACKAGES[@]}" "${EXTRA_PACKAGES[@]}")
 fi
 
+# One query for all of them.
+declare -A installed=()
+while read -r name want ok state; do
+  [ "$want $ok $state" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
+  [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
@@ -42,9 +45,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# npm ci only when the installed packages do not match the lock file.
-if [ ! -f page/node_modules/.package-lock.json ] ||
-   ! cmp -s <(sed -n '/"packages"/,$p' page/package-lock.json | tail -n +2) \
-             <(sed -n '/"packages"/,$p' page/node_modules/.package-lock.json | tail -n +2) 2>/dev/null; then
+# npm ci only when page/node_modules does not hold what the lock file pins: a successful
+# install leaves the lock file's hash behind, and every package the lock names must be
+# there (optional ones may be left out by npm, when they are for another platform).
+stamp=page/node_modules/.orvane-lock-sha256
+lock_hash=$(sha256sum page/package-lock.json | cut -d' ' -f1)
+packages_present() {
+  command -v node >/dev/null && node -e '
+    const fs = require("fs");
+    const lock = JSON.parse(fs.readFileSync("page/package-lock.json", "utf8"));
+    const missing = Object.entries(lock.packages ?? {})
+      .filter(([where, entry]) => where !== "" && !entry.optional && !entry.link)
+      .filter(([where]) => !fs.existsSync(`page/${where}/package.json`));
+    process.exit(missing.length === 0 ? 0 : 1);'
+}
+if [ "$(cat "$stamp" 2>/dev/null)" != "$lock_hash" ] || ! packages_present; then
+  rm -f "$stamp"
   (cd page && npm ci --no-audit --no-fund)
+  echo "$lock_hash" > "$stamp"
 fi
