@@ -31,8 +31,19 @@ page: page/dist/index.html
 typecheck: | setup
 	cd page && npm run typecheck
 
+# CMake is run here only for a new build folder or other CMAKE_FLAGS; after that the
+# build itself runs it again when a CMakeLists.txt changed.
+ifeq ($(wildcard $(BUILD)/build.ninja),)
+CONFIGURE := yes
+else ifneq ($(file < $(BUILD)/.cmake-flags),$(CMAKE_FLAGS))
+CONFIGURE := yes
+endif
+
 build: page
+ifeq ($(CONFIGURE),yes)
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	printf '%s\n' '$(CMAKE_FLAGS)' > $(BUILD)/.cmake-flags
+endif
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
