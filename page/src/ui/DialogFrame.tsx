@@ -154,7 +154,10 @@ export function DialogFrame({
         style={{ backgroundColor: 'var(--bg-panel)', ...parts.boxStyle, ...boxStyle }}
         data-testid={testId}
       >
-        <header className={`flex items-start gap-3 border-b px-5 py-4 ${parts.header}`} style={parts.headerStyle}>
+        <header
+          className={`flex ${subtitle === undefined ? 'items-center' : 'items-start'} gap-3 border-b px-5 py-4 ${parts.header}`}
+          style={parts.headerStyle}
+        >
           <span className={`rounded-lg border p-2 ${iconBoxClass}`} style={parts.iconBoxStyle}>
             <Icon size={iconSize} aria-hidden />
           </span>
