@@ -79,6 +79,9 @@ describe('keyboard and screen-reader use of the page', () => {
   const press = (key) => app.page.keyboard.press(key);
   // Playwright's visibility checks need a newer engine than this one: wait for the element to exist.
   const present = (selector) => app.page.waitForFunction((s) => document.querySelector(s) !== null, selector, { timeout: 10000 });
+  /** Waits (a bounded while) for `n` open dialogs; the assertion after it reports what is there. */
+  const dialogsOpen = (n) => app.page.waitForFunction((k) => document.querySelectorAll('[role="dialog"]').length === k, n, { timeout: 10000 })
+    .catch(() => undefined);
   /** Where the focus is, and which dialogs are open (each by its title). */
   const focusInfo = () => app.page.evaluate(() => {
     const title = (box) => (box ? document.getElementById(box.getAttribute('aria-labelledby'))?.textContent ?? '?' : null);
@@ -120,9 +123,19 @@ describe('keyboard and screen-reader use of the page', () => {
   });
 
   test('no control of the main window is without a name, on any tab', async () => {
-    for (const key of ['F1', 'F2', 'F3']) {
+    // The check sees an unnamed control when there is one, and says which.
+    await app.page.evaluate(() => {
+      const b = document.createElement('button');
+      b.dataset.testid = 'e2e-unnamed';
+      document.querySelector('[data-testid="work-area"]').append(b);
+    });
+    const found = await unnamedControls();
+    await app.page.evaluate(() => document.querySelector('[data-testid="e2e-unnamed"]').remove());
+    assert.equal(found.length, 1, JSON.stringify(found));
+    assert.match(found[0], /^button \(e2e-unnamed: /);
+    for (const [key, tab] of [['F1', 'flags'], ['F2', 'terminal'], ['F3', 'playground']]) {
       await press(key);
-      await app.page.waitForTimeout(300);
+      await present(`[data-testid="tab-${tab}"][aria-selected="true"]`);
       assert.deepEqual(await unnamedControls(), [], `unnamed controls on the tab of ${key}`);
     }
     await press('F1');
@@ -146,7 +159,6 @@ describe('keyboard and screen-reader use of the page', () => {
       await focusMenuBar();
       for (const key of dialog.keys) await press(key);
       await present('[role="dialog"]');
-      await app.page.waitForTimeout(200);
       let f = await focusInfo();
       assert.deepEqual(f.dialogs, [dialog.title]);
       assert.equal(f.inDialog, dialog.title, `the focus moved into the dialog: ${JSON.stringify(f)}`);
@@ -164,7 +176,8 @@ describe('keyboard and screen-reader use of the page', () => {
       await screenshot(`a11y-dialog-${DIALOGS.indexOf(dialog)}`);
 
       await press('Escape');
-      await app.page.waitForTimeout(200);
+      if (dialog.escape) await dialogsOpen(0);
+      else await app.page.waitForTimeout(300); // time in which a wrong close would show
       f = await focusInfo();
       if (dialog.escape) {
         assert.deepEqual(f.dialogs, [], 'Escape closed the dialog');
@@ -177,7 +190,7 @@ describe('keyboard and screen-reader use of the page', () => {
           await press('Tab');
         }
         await press('Enter');
-        await app.page.waitForTimeout(200);
+        await dialogsOpen(0);
         f = await focusInfo();
         assert.deepEqual(f.dialogs, [], 'the close button closed the dialog');
       }

@@ -140,7 +140,7 @@ const TONE_CLASSES: Record<Tone, string> = {
 
 /** The items of an open drop-down that the arrow keys stop at (disabled ones are passed over). */
 function menuItems(menu: Element | null | undefined): HTMLElement[] {
-  return menu ? [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')] : [];
+  return menu ? [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"]):not(:disabled)')] : [];
 }
 
 /** Which item of a drop-down gets the focus once it is drawn. */
