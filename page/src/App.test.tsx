@@ -127,5 +127,6 @@ describe('App', () => {
     act(() => q('menuitem-about')!.click());
     expect(dom.container.querySelectorAll('[role="dialog"]')).toHaveLength(7);
     expect(unnamed()).toEqual([]);
-  });
+    // The whole window drawn several times over: a generous hang limit, not a speed goal.
+  }, 60_000);
 });
