@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import App from './App';
-import { byTestId, mountPoint } from './test/dom';
+import { accessibleName, byTestId, interactiveControls, mountPoint } from './test/dom';
 import type { DomMount } from './test/dom';
 
 vi.mock('./catalogue/flags', async (importOriginal) =>
@@ -108,4 +108,29 @@ describe('App', () => {
     act(() => void window.dispatchEvent(plain));
     expect(plain.defaultPrevented).toBe(false);
   });
+
+  it('names every control of the window, on each tab and in each dialog', async () => {
+    await mount();
+    const unnamed = () =>
+      interactiveControls(dom.container)
+        .filter((el) => accessibleName(el) === '')
+        .map((el) => el.getAttribute('data-testid') ?? el.outerHTML.slice(0, 80));
+    expect(accessibleName(q('binary-select')!)).toBe('Binary Executable');
+    expect(accessibleName(q('model-select')!)).toBe('Model Weights (-m)');
+    for (const tab of ['F1', 'F2', 'F3']) {
+      key({ key: tab });
+      expect([tab, ...unnamed()]).toEqual([tab]);
+    }
+    // Every dialog open at once, one above the other.
+    for (const open of [{ key: 's', shiftKey: true }, { key: 'd', shiftKey: true }, { key: 't' }, { key: 'h' }, { key: 'k' }]) {
+      key({ ctrlKey: true, ...open });
+    }
+    act(() => q('menu-tools')!.click());
+    act(() => q('menuitem-custom-flag')!.click());
+    act(() => q('menu-help')!.click());
+    act(() => q('menuitem-about')!.click());
+    expect(dom.container.querySelectorAll('[role="dialog"]')).toHaveLength(7);
+    expect(unnamed()).toEqual([]);
+    // The whole window drawn several times over: a generous hang limit, not a speed goal.
+  }, 60_000);
 });

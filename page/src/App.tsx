@@ -20,7 +20,9 @@ import {
   HeaderBar,
   LLAMA_CPP_REPOSITORY_URL,
   MenuBar,
+  tabButtonId,
   useShortcuts,
+  WORK_AREA_ID,
 } from './features/workspace';
 import type { DialogId, MenuId, WorkspaceTab } from './features/workspace';
 import { useSettings } from './model/useSettings';
@@ -134,7 +136,13 @@ export default function App() {
         onStart={server.startServer}
         onStop={server.stopServer}
       />
-      <main className="relative flex min-h-0 flex-1 flex-col overflow-hidden" data-testid="work-area">
+      <main
+        id={WORK_AREA_ID}
+        role="tabpanel"
+        aria-labelledby={tabButtonId(activeTab)}
+        className="relative flex min-h-0 flex-1 flex-col overflow-hidden"
+        data-testid="work-area"
+      >
         {activeTab === 'flags' && (
           <OptionEditor settings={settings} onBrowse={assets.browseForOption} editorState={editorState} />
         )}

@@ -79,3 +79,29 @@ export function stubClipboard() {
   Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
   return writeText;
 }
+
+/**
+ * The name a screen reader would read for a control, worked out the simple way:
+ * aria-labelledby, aria-label, a wrapping or pointing label, the text of a
+ * button or link, then its tooltip. A placeholder does not count.
+ */
+export function accessibleName(element: Element): string {
+  const text = (el: Element | null | undefined) => (el?.textContent ?? '').replace(/\s+/g, ' ').trim();
+  const labelledBy = element.getAttribute('aria-labelledby');
+  if (labelledBy) return labelledBy.split(/\s+/).map((id) => text(document.getElementById(id))).join(' ').trim();
+  const label = element.getAttribute('aria-label')?.trim();
+  if (label) return label;
+  if (element instanceof HTMLInputElement || element instanceof HTMLSelectElement || element instanceof HTMLTextAreaElement) {
+    const byLabel = [...(element.labels ?? [])].map((l) => text(l)).join(' ').trim();
+    if (byLabel) return byLabel;
+  } else {
+    const own = text(element);
+    if (own) return own;
+  }
+  return element.getAttribute('title')?.trim() ?? '';
+}
+
+/** The controls under `within` that take input: buttons, links, fields and elements with an interactive role. */
+export function interactiveControls(within: ParentNode): Element[] {
+  return [...within.querySelectorAll('button, a[href], input, select, textarea, [role="switch"], [role="tab"], [role="menuitem"]')];
+}

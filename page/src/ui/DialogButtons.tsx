@@ -76,7 +76,15 @@ export interface DialogCloseButtonProps {
 /** The corner cross that closes a dialog. */
 export function DialogCloseButton({ onClose, testId, size, className, style }: DialogCloseButtonProps) {
   return (
-    <button type="button" onClick={onClose} aria-label="Close" className={className} style={style} data-testid={testId}>
+    <button
+      type="button"
+      onClick={onClose}
+      aria-label="Close"
+      className={className}
+      style={style}
+      data-testid={testId}
+      data-dialog-close=""
+    >
       <X size={size} aria-hidden />
     </button>
   );

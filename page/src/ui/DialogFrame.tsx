@@ -1,7 +1,9 @@
+import { useId, useRef } from 'react';
 import type { CSSProperties, ReactNode } from 'react';
 import type { LucideIcon } from 'lucide-react';
 import { DialogCloseButton } from './DialogButtons';
 import { ModalBackdrop } from './ModalBackdrop';
+import { useDialogFocus } from './useDialogFocus';
 
 /**
  * The two header and footer styles the dialogs use:
@@ -75,10 +77,14 @@ export interface DialogFrameProps {
   title: string;
   /** Text size class of the heading ("text-sm" unless given). */
   titleSize?: string;
+  /** Further classes of the heading (letter case, spacing). */
+  titleClass?: string;
+  /** Style of the heading, over the look's own colour. */
+  titleStyle?: CSSProperties;
   /** Drawn on the heading's line, after it (a count badge, for instance). */
   titleExtra?: ReactNode;
-  /** The line under the heading. */
-  subtitle: ReactNode;
+  /** The line under the heading; none when absent. */
+  subtitle?: ReactNode;
   subtitleTestId?: string;
   /** Controls drawn in the header before the close cross. */
   headerActions?: ReactNode;
@@ -102,7 +108,8 @@ export interface DialogFrameProps {
 /**
  * A centred dialog over the darkened, blurred window: a box with a header
  * (icon, heading, subtitle, close cross), its content and an optional footer.
- * It draws only; closing on Escape is each dialog's own choice.
+ * While drawn it holds the keyboard focus (see useDialogFocus); closing on
+ * Escape is each dialog's own choice.
  */
 export function DialogFrame({
   look,
@@ -111,6 +118,8 @@ export function DialogFrame({
   iconBoxClass = '',
   title,
   titleSize = 'text-sm',
+  titleClass = '',
+  titleStyle,
   titleExtra,
   subtitle,
   subtitleTestId,
@@ -125,18 +134,30 @@ export function DialogFrame({
   children,
 }: DialogFrameProps) {
   const parts = LOOKS[look];
-  const heading = <h2 className={`${titleSize} ${parts.title}`}>{title}</h2>;
+  const headingId = useId();
+  const boxRef = useRef<HTMLDivElement>(null);
+  useDialogFocus(boxRef);
+  const heading = (
+    <h2 id={headingId} className={`${titleSize} ${parts.title} ${titleClass}`} style={titleStyle}>
+      {title}
+    </h2>
+  );
   return (
     <ModalBackdrop testId={backdropTestId}>
       <div
+        ref={boxRef}
         role="dialog"
         aria-modal="true"
-        aria-label={title}
+        aria-labelledby={headingId}
+        data-dialog-box=""
         className={`flex w-full flex-col overflow-hidden rounded-xl border shadow-2xl ${parts.box} ${boxClass}`}
         style={{ backgroundColor: 'var(--bg-panel)', ...parts.boxStyle, ...boxStyle }}
         data-testid={testId}
       >
-        <header className={`flex items-start gap-3 border-b px-5 py-4 ${parts.header}`} style={parts.headerStyle}>
+        <header
+          className={`flex ${subtitle === undefined ? 'items-center' : 'items-start'} gap-3 border-b px-5 py-4 ${parts.header}`}
+          style={parts.headerStyle}
+        >
           <span className={`rounded-lg border p-2 ${iconBoxClass}`} style={parts.iconBoxStyle}>
             <Icon size={iconSize} aria-hidden />
           </span>
@@ -149,9 +170,11 @@ export function DialogFrame({
                 {titleExtra}
               </div>
             )}
-            <p className={parts.subtitle} style={parts.subtitleStyle} data-testid={subtitleTestId}>
-              {subtitle}
-            </p>
+            {subtitle !== undefined && (
+              <p className={parts.subtitle} style={parts.subtitleStyle} data-testid={subtitleTestId}>
+                {subtitle}
+              </p>
+            )}
           </div>
           {headerActions}
           <DialogCloseButton onClose={onClose} testId={closeTestId} size={parts.closeIconSize} className={parts.close} style={parts.closeStyle} />

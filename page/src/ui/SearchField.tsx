@@ -5,13 +5,15 @@ export interface SearchFieldProps {
   /** Called with the new text on every edit. */
   onChange(text: string): void;
   placeholder: string;
+  /** The field's accessible name (what it searches). */
+  label: string;
   testId: string;
   /** Extra layout classes of the field's box, such as "flex-1". */
   className?: string;
 }
 
 /** A one-line filter box with a magnifier, as the dialogs' lists use it. */
-export function SearchField({ value, onChange, placeholder, testId, className = '' }: SearchFieldProps) {
+export function SearchField({ value, onChange, placeholder, label, testId, className = '' }: SearchFieldProps) {
   return (
     <div
       className={`flex items-center gap-2 rounded border px-2.5 ${className}`}
@@ -23,6 +25,7 @@ export function SearchField({ value, onChange, placeholder, testId, className = 
         value={value}
         onChange={(e) => onChange(e.target.value)}
         placeholder={placeholder}
+        aria-label={label}
         className="w-full bg-transparent py-1.5 text-xs text-slate-100 outline-none placeholder:text-slate-600"
         data-testid={testId}
       />

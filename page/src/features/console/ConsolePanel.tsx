@@ -112,6 +112,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
               value={filter}
               onChange={(event) => setFilter(event.target.value)}
               placeholder="Filter logs..."
+              aria-label="Filter logs"
               className="w-44 bg-transparent text-xs outline-none placeholder:text-slate-600"
               style={{ color: 'var(--text-primary)' }}
               data-testid="console-filter"
@@ -121,6 +122,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
             type="button"
             title={autoScroll ? 'Auto-scroll is ON' : 'Auto-scroll is OFF'}
             aria-pressed={autoScroll}
+            aria-label="Auto-scroll"
             onClick={() => setAutoScroll((on) => !on)}
             className={iconButton}
             style={
@@ -135,6 +137,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
           <button
             type="button"
             title="Download full log file"
+            aria-label="Download log"
             disabled={empty}
             onClick={() => downloadLog(logs)}
             className={`${iconButton} text-slate-300 enabled:hover:text-white`}
@@ -146,6 +149,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
           <button
             type="button"
             title="Clear console"
+            aria-label="Clear console"
             disabled={empty}
             onClick={onClearLogs}
             className={`${iconButton} text-red-400 enabled:hover:bg-red-500/10`}

@@ -110,6 +110,7 @@ export function DownloaderModal({ isOpen, onClose }: DownloaderModalProps) {
           value={search}
           onChange={setSearch}
           placeholder="Search models (e.g. Qwen, Llama, DeepSeek, 8B, 14B)..."
+          label="Search models"
           testId="downloads-search"
         />
       </div>

@@ -85,6 +85,7 @@ export function CategorySidebar({
             value={searchQuery}
             onChange={(event) => onSearchChange(event.target.value)}
             placeholder="Search (--ngl, ctx, temp)..."
+            aria-label="Search options"
             spellCheck={false}
             className="min-w-0 flex-1 bg-transparent text-xs outline-none placeholder:text-slate-600"
             style={{ color: 'var(--text-primary)' }}

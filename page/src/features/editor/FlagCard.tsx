@@ -18,12 +18,13 @@ export interface FlagCardProps {
   onBrowseDirectory(id: string): void;
 }
 
-function Switch({ on, onChange }: { on: boolean; onChange(on: boolean): void }) {
+function Switch({ label, on, onChange }: { label: string; on: boolean; onChange(on: boolean): void }) {
   return (
     <button
       type="button"
       role="switch"
       aria-checked={on}
+      aria-label={label}
       onClick={() => onChange(!on)}
       className="relative h-5 w-9 shrink-0 rounded-full border transition-colors"
       style={
@@ -84,7 +85,7 @@ export function FlagCard(props: FlagCardProps) {
             <FlagCopyChip flag={flag} />
           </div>
         </div>
-        <Switch on={isEnabled} onChange={onToggle} />
+        <Switch label={flag.name} on={isEnabled} onChange={onToggle} />
       </header>
 
       <p className="line-clamp-2 text-xs leading-relaxed" style={{ color: 'var(--text-secondary)' }} data-testid="flag-description">

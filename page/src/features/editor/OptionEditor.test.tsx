@@ -6,7 +6,7 @@ import type { Settings, SettingsDeps } from '../../model/useSettings';
 import { FLAG_COPY_FEEDBACK_MS } from './filterFlags';
 import { OptionEditor } from './OptionEditor';
 import { useEditorState } from './useEditorState';
-import { byTestId, click, mountPoint, stubClipboard, typeInto } from '../../test/dom';
+import { accessibleName, byTestId, click, interactiveControls, mountPoint, stubClipboard, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 import { useWholeCatalogue } from '../../test/smallCatalogue';
 
@@ -178,5 +178,28 @@ describe('sidebar and grid', () => {
     click(q('reset-all'));
     expect(settings.enabledFlags).toEqual({});
     expect(settings.flagValues.port).toBe(9000);
+  });
+});
+
+describe('what assistive technology is told', () => {
+  it('names every control of the sidebar and the grid', () => {
+    mount({}, { alias: true });
+    typeInto(q('search-field'), 'a');
+    const unnamed = interactiveControls(dom.container)
+      .filter((el) => accessibleName(el) === '')
+      .map((el) => `${el.closest('[data-flag-id]')?.getAttribute('data-flag-id') ?? 'sidebar'}: ${el.outerHTML.slice(0, 80)}`);
+    expect(unnamed).toEqual([]);
+  });
+
+  it("names an option's switch and value fields from its label, and the switch tells its state", () => {
+    mount();
+    const sw = inCard('ctx_size', 'flag-switch');
+    expect([sw.getAttribute('role'), accessibleName(sw), sw.getAttribute('aria-checked')]).toEqual(['switch', 'Context Size (Tokens)', 'false']);
+    click(sw);
+    expect(inCard('ctx_size', 'flag-switch').getAttribute('aria-checked')).toBe('true');
+    expect(accessibleName(inCard('ctx_size', 'number-field'))).toBe('Context Size (Tokens) value');
+    expect(accessibleName(inCard('ctx_size', 'number-slider'))).toBe('Context Size (Tokens) slider');
+    expect(accessibleName(inCard('alias', 'text-field'))).toBe('Model Alias value');
+    expect(accessibleName(q('search-field'))).toBe('Search options');
   });
 });

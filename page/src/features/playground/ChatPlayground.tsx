@@ -78,6 +78,7 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
             <button
               type="button"
               title="Clear conversation"
+              aria-label="Clear conversation"
               onClick={state.clearConversation}
               className="flex h-7 w-7 items-center justify-center rounded border text-red-400 hover:bg-red-500/10"
               style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
@@ -107,6 +108,7 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
             value={state.input}
             onChange={(event) => state.setInput(event.target.value)}
             disabled={isGenerating}
+            aria-label="Prompt"
             placeholder={isRunning ? 'Type a prompt or question...' : 'Launch server to begin chat testing...'}
             className="min-w-0 flex-1 rounded border px-3 py-2 text-sm outline-none disabled:opacity-50"
             style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}

@@ -79,6 +79,7 @@ export function TuningPanel({ state }: { state: PlaygroundState }) {
           type="button"
           role="switch"
           aria-checked={state.stream}
+          aria-label="Stream Output"
           onClick={() => state.setStream((on) => !on)}
           className="relative h-5 w-9 rounded-full transition-colors"
           style={{ backgroundColor: state.stream ? 'var(--accent)' : 'var(--border-medium)' }}

@@ -1,7 +1,6 @@
 import { Check, Palette } from 'lucide-react';
-import { DialogCloseButton } from '../../ui/DialogButtons';
+import { DialogFrame } from '../../ui/DialogFrame';
 import { useEscapeKey } from '../../ui/useEscapeKey';
-import { ModalBackdrop } from '../../ui/ModalBackdrop';
 import { THEMES } from './themes';
 import type { Theme } from './types';
 
@@ -75,56 +74,21 @@ export function ThemeModal({ isOpen, onClose, currentTheme, onSelectTheme }: The
   useEscapeKey(isOpen, onClose);
   if (!isOpen) return null;
   return (
-    <ModalBackdrop>
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Interface Color Themes"
-        className="flex w-full max-w-xl flex-col overflow-hidden rounded-xl border shadow-2xl"
-        style={{ backgroundColor: 'var(--bg-panel)', borderColor: 'var(--accent-border)' }}
-        data-testid="theme-modal"
-      >
-        <div
-          className="flex items-center justify-between gap-3 border-b px-5 py-4"
-          style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
-        >
-          <div className="flex items-center gap-3">
-            <span
-              className="flex h-9 w-9 items-center justify-center rounded-lg border"
-              style={{ backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }}
-            >
-              <Palette size={18} aria-hidden />
-            </span>
-            <div>
-              <h2 className="text-sm font-bold uppercase tracking-wider" style={{ color: 'var(--text-primary)' }}>
-                Interface Color Themes
-              </h2>
-              <p className="text-xs text-slate-400">Select your favorite terminal colorway</p>
-            </div>
-          </div>
-          <DialogCloseButton
-            onClose={onClose}
-            testId="theme-modal-x"
-            size={18}
-            className="rounded p-1 text-slate-400 hover:bg-white/5 hover:text-white"
-          />
-        </div>
-
-        <div className="grid max-h-[70vh] grid-cols-1 gap-3 overflow-y-auto p-5 sm:grid-cols-2">
-          {THEMES.map((theme) => (
-            <ThemeCard
-              key={theme.id}
-              theme={theme}
-              current={theme.id === currentTheme}
-              onSelect={() => onSelectTheme(theme.id)}
-            />
-          ))}
-        </div>
-
-        <div
-          className="flex items-center justify-between border-t px-5 py-3"
-          style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
-        >
+    <DialogFrame
+      look="band"
+      Icon={Palette}
+      iconBoxClass="border-[color:var(--accent-border)] bg-[color:var(--accent-bg)] text-[color:var(--accent)]"
+      title="Interface Color Themes"
+      titleClass="uppercase tracking-wider"
+      titleStyle={{ color: 'var(--text-primary)' }}
+      subtitle="Select your favorite terminal colorway"
+      onClose={onClose}
+      closeTestId="theme-modal-x"
+      boxClass="max-w-xl"
+      boxStyle={{ borderColor: 'var(--accent-border)' }}
+      testId="theme-modal"
+      footer={
+        <>
           <span className="text-xs text-slate-500">Theme persists across restarts</span>
           <button
             type="button"
@@ -135,8 +99,19 @@ export function ThemeModal({ isOpen, onClose, currentTheme, onSelectTheme }: The
           >
             Done
           </button>
-        </div>
+        </>
+      }
+    >
+      <div className="grid max-h-[70vh] grid-cols-1 gap-3 overflow-y-auto p-5 sm:grid-cols-2">
+        {THEMES.map((theme) => (
+          <ThemeCard
+            key={theme.id}
+            theme={theme}
+            current={theme.id === currentTheme}
+            onSelect={() => onSelectTheme(theme.id)}
+          />
+        ))}
       </div>
-    </ModalBackdrop>
+    </DialogFrame>
   );
 }

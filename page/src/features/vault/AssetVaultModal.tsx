@@ -149,6 +149,7 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
           value={filter}
           onChange={setFilter}
           placeholder="Filter detected models, weights, or binaries..."
+          label="Filter detected files"
           testId="vault-filter"
           className="flex-1"
         />

@@ -68,10 +68,11 @@ export function HeaderBar(props: HeaderBarProps) {
         <div className="flex min-w-0 flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
           <Folder size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
-            <span className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Binary Executable</span>
+            <span id="binary-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Binary Executable</span>
             <select
               className={SELECT}
               value={binaryPath}
+              aria-labelledby="binary-caption"
               onChange={(e) => {
                 const chosen = binaries.find((b) => b.path === e.target.value);
                 if (chosen) props.onSelectDiscoveredBinary(chosen);
@@ -100,12 +101,13 @@ export function HeaderBar(props: HeaderBarProps) {
           <Box size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
             <span className="flex items-center gap-2">
-              <span className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Model Weights (-m)</span>
+              <span id="model-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Model Weights (-m)</span>
               {props.fitBadge}
             </span>
             <select
               className={SELECT}
               value={modelPath}
+              aria-labelledby="model-caption"
               onChange={(e) => {
                 const chosen = models.find((m) => m.path === e.target.value);
                 if (chosen) props.onSelectDiscoveredModel(chosen, 'model');

@@ -107,3 +107,58 @@ describe('MenuBar', () => {
     expect(q('status-pill')!.textContent).toBe('STOPPED');
   });
 });
+
+describe('MenuBar from the keyboard', () => {
+  const keyOn = (key: string) =>
+    act(() => void document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })));
+  const focusedId = () => document.activeElement?.getAttribute('data-testid');
+
+  it('puts only one title in the Tab order, the one last focused', () => {
+    const tabbable = () => [...dom.container.querySelectorAll('[role="menubar"] > div > [role="menuitem"]')].filter((t) => (t as HTMLElement).tabIndex === 0);
+    expect(tabbable().map((t) => t.getAttribute('data-testid'))).toEqual(['menu-file']);
+    act(() => q('menu-file')!.focus());
+    keyOn('ArrowLeft');
+    expect(focusedId()).toBe('menu-help');
+    expect(tabbable().map((t) => t.getAttribute('data-testid'))).toEqual(['menu-help']);
+    expect(openDropdowns()).toEqual([]);
+  });
+
+  it.each([
+    // keys pressed from the File title, the item that has the focus after them, the menu open
+    [['ArrowDown'], 'menuitem-open-model', 'file'],
+    [['Enter'], 'menuitem-open-model', 'file'],
+    [[' '], 'menuitem-open-model', 'file'],
+    [['ArrowUp'], 'menuitem-exit', 'file'],
+    [['ArrowDown', 'ArrowDown', 'ArrowDown'], 'menuitem-export-bat', 'file'],
+    [['ArrowDown', 'ArrowUp'], 'menuitem-exit', 'file'],
+    [['ArrowDown', 'End', 'ArrowDown'], 'menuitem-open-model', 'file'],
+    [['ArrowDown', 'ArrowRight'], 'menuitem-tab-flags', 'view'],
+    [['ArrowDown', 'ArrowLeft', 'ArrowDown'], 'menuitem-about', 'help'],
+  ])('%j moves to %s, skipping separators', (keys, expected, menu) => {
+    act(() => q('menu-file')!.focus());
+    for (const k of keys) keyOn(k);
+    expect(focusedId()).toBe(expected);
+    expect(openDropdowns()).toEqual([`menu-${menu}-dropdown`]);
+  });
+
+  it('Escape closes the menu and gives the focus back to its title', () => {
+    act(() => q('menu-tools')!.focus());
+    keyOn('ArrowDown');
+    keyOn('ArrowDown');
+    expect(focusedId()).toBe('menuitem-help-ingest');
+    keyOn('Escape');
+    expect(openDropdowns()).toEqual([]);
+    expect(focusedId()).toBe('menu-tools');
+  });
+
+  it('an item chosen from the keyboard runs once and leaves the focus on its title', () => {
+    act(() => q('menu-view')!.focus());
+    keyOn('ArrowDown');
+    keyOn('ArrowDown');
+    // Enter on a focused button clicks it.
+    act(() => (document.activeElement as HTMLElement).click());
+    expect(actions.onSelectTab).toHaveBeenCalledExactlyOnceWith('terminal');
+    expect(openDropdowns()).toEqual([]);
+    expect(focusedId()).toBe('menu-view');
+  });
+});

@@ -1,5 +1,5 @@
-import { useEffect, useRef } from 'react';
-import type { ReactNode } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import { ExternalLink, Palette } from 'lucide-react';
 import type { Preset } from '../../catalogue';
 import type { ExportKind } from '../../export';
@@ -138,10 +138,124 @@ const TONE_CLASSES: Record<Tone, string> = {
   rose: 'text-rose-400 hover:bg-rose-600 hover:text-white',
 };
 
-/** The menu bar: five drop-down menus on the left, the server's status on the right. */
+/** The items of an open drop-down that the arrow keys stop at (disabled ones are passed over). */
+function menuItems(menu: Element | null | undefined): HTMLElement[] {
+  return menu ? [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"]):not(:disabled)')] : [];
+}
+
+/** Which item of a drop-down gets the focus once it is drawn. */
+type ItemFocus = 'first' | 'last' | null;
+
+/**
+ * The menu bar: five drop-down menus on the left, the server's status on the right.
+ * From the keyboard it works as a desktop menu bar: one title is in the Tab order,
+ * Left/Right go between titles (or between open menus), Down/Up/Enter/Space open a
+ * menu, the arrows move between its items, Enter or Space runs one, and Escape
+ * closes the menu and gives the focus back to its title.
+ */
 export function MenuBar(props: MenuBarProps) {
   const { openMenu, onOpenMenuChange, isRunning } = props;
   const barRef = useRef<HTMLDivElement>(null);
+  const titleRefs = useRef<Partial<Record<MenuId, HTMLButtonElement | null>>>({});
+  const pendingItemFocus = useRef<ItemFocus>(null);
+  // The title that Tab reaches: the one last focused.
+  const [tabTitle, setTabTitle] = useState<MenuId>('file');
+
+  useEffect(() => {
+    const want = pendingItemFocus.current;
+    pendingItemFocus.current = null;
+    if (openMenu === null || want === null) return;
+    const items = menuItems(barRef.current?.querySelector(`[data-testid="menu-${openMenu}-dropdown"]`));
+    (want === 'first' ? items[0] : items[items.length - 1])?.focus();
+  }, [openMenu]);
+
+  const focusTitle = (id: MenuId) => titleRefs.current[id]?.focus();
+  const neighbour = (id: MenuId, step: number): MenuId => {
+    const i = MENU_TITLES.findIndex((t) => t.id === id);
+    return MENU_TITLES[(i + step + MENU_TITLES.length) % MENU_TITLES.length].id;
+  };
+  /** Opens `id` with the focus on its first or last item. */
+  const openWithFocus = (id: MenuId, where: Exclude<ItemFocus, null>) => {
+    pendingItemFocus.current = where;
+    if (openMenu === id) {
+      const items = menuItems(barRef.current?.querySelector(`[data-testid="menu-${id}-dropdown"]`));
+      pendingItemFocus.current = null;
+      (where === 'first' ? items[0] : items[items.length - 1])?.focus();
+    } else {
+      onOpenMenuChange(id);
+    }
+  };
+
+  const onTitleKey = (id: MenuId, event: KeyboardEvent<HTMLButtonElement>) => {
+    switch (event.key) {
+      case 'ArrowRight':
+      case 'ArrowLeft': {
+        const next = neighbour(id, event.key === 'ArrowRight' ? 1 : -1);
+        focusTitle(next);
+        if (openMenu !== null) onOpenMenuChange(next);
+        break;
+      }
+      case 'Home':
+      case 'End':
+        focusTitle(MENU_TITLES[event.key === 'Home' ? 0 : MENU_TITLES.length - 1].id);
+        break;
+      case 'ArrowDown':
+      case 'Enter':
+      case ' ':
+        openWithFocus(id, 'first');
+        break;
+      case 'ArrowUp':
+        openWithFocus(id, 'last');
+        break;
+      case 'Escape':
+        if (openMenu === null) return;
+        onOpenMenuChange(null);
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+  };
+
+  const onMenuKey = (id: MenuId, event: KeyboardEvent<HTMLDivElement>) => {
+    const items = menuItems(event.currentTarget);
+    const at = items.findIndex((item) => item === document.activeElement);
+    const move = (index: number) => items[(index + items.length) % items.length]?.focus();
+    switch (event.key) {
+      case 'ArrowDown':
+        move(at + 1);
+        break;
+      case 'ArrowUp':
+        move(at < 0 ? -1 : at - 1);
+        break;
+      case 'Home':
+        move(0);
+        break;
+      case 'End':
+        move(-1);
+        break;
+      case 'ArrowRight':
+      case 'ArrowLeft': {
+        const next = neighbour(id, event.key === 'ArrowRight' ? 1 : -1);
+        setTabTitle(next);
+        pendingItemFocus.current = 'first';
+        onOpenMenuChange(next);
+        break;
+      }
+      case 'Escape':
+        focusTitle(id);
+        onOpenMenuChange(null);
+        break;
+      case 'Tab':
+        // Leave the menu closed; Tab goes on from its title.
+        focusTitle(id);
+        onOpenMenuChange(null);
+        return;
+      default:
+        return;
+    }
+    event.preventDefault();
+  };
 
   useEffect(() => {
     if (openMenu === null) return undefined;
@@ -153,7 +267,9 @@ export function MenuBar(props: MenuBarProps) {
     return () => document.removeEventListener('mousedown', onPress);
   }, [openMenu, onOpenMenuChange]);
 
-  const choose = (run: () => void) => {
+  const choose = (id: MenuId, run: () => void) => {
+    // The title holds the focus from here on, so a dialog the item opens hands it back there.
+    focusTitle(id);
     run();
     onOpenMenuChange(null);
   };
@@ -164,12 +280,22 @@ export function MenuBar(props: MenuBarProps) {
       className="relative z-40 flex h-8 shrink-0 items-center justify-between border-b border-slate-800 bg-[#090b10] px-2 text-xs"
       data-testid="menubar"
     >
-      <nav className="flex items-center" aria-label="Main menu">
+      <nav className="flex items-center" role="menubar" aria-label="Main menu">
         {MENU_TITLES.map(({ id, title }) => (
           <div key={id} className="relative">
             <button
+              ref={(el) => {
+                titleRefs.current[id] = el;
+              }}
               type="button"
+              role="menuitem"
+              id={`menu-title-${id}`}
+              tabIndex={tabTitle === id ? 0 : -1}
+              onFocus={() => setTabTitle(id)}
               onClick={() => onOpenMenuChange(openMenu === id ? null : id)}
+              onKeyDown={(event) => onTitleKey(id, event)}
+              // Space already opened the menu on its way down; its release must not click it shut.
+              onKeyUp={(event) => event.key === ' ' && event.preventDefault()}
               aria-haspopup="menu"
               aria-expanded={openMenu === id}
               className={`rounded px-3 py-1 ${
@@ -182,6 +308,8 @@ export function MenuBar(props: MenuBarProps) {
             {openMenu === id && (
               <div
                 role="menu"
+                aria-labelledby={`menu-title-${id}`}
+                onKeyDown={(event) => onMenuKey(id, event)}
                 className={`absolute left-0 top-full mt-1 rounded-md border border-slate-700/60 bg-[#0f131c] py-1 shadow-2xl shadow-black/80 ${
                   id === 'presets' ? 'w-80' : 'w-64'
                 }`}
@@ -195,7 +323,8 @@ export function MenuBar(props: MenuBarProps) {
                       key={entry.key}
                       type="button"
                       role="menuitem"
-                      onClick={() => choose(entry.run)}
+                      tabIndex={-1}
+                      onClick={() => choose(id, entry.run)}
                       className={`group flex w-full items-center justify-between gap-4 px-3 py-1.5 text-left ${
                         TONE_CLASSES[entry.tone ?? 'normal']
                       }`}

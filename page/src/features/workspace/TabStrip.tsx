@@ -1,3 +1,5 @@
+import { useRef } from 'react';
+import type { KeyboardEvent } from 'react';
 import { Monitor, Radio, SlidersVertical } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
 import type { WorkspaceTab } from './types';
@@ -14,18 +16,49 @@ export interface TabStripProps {
   isRunning: boolean;
 }
 
-/** The three work tabs; the current one is drawn raised and in the accent colour. */
+/** The id of a work tab's button, which names the work area while that tab is shown. */
+export const tabButtonId = (tab: WorkspaceTab) => `workspace-tab-${tab}`;
+/** The id of the work area, the panel of the three tabs. */
+export const WORK_AREA_ID = 'work-area';
+
+/**
+ * The three work tabs; the current one is drawn raised and in the accent colour.
+ * Only the current tab is in the Tab order; the arrow keys (and Home/End) move to
+ * another tab and show it at once.
+ */
 export function TabStrip({ activeTab, onSelectTab, isRunning }: TabStripProps) {
+  const buttons = useRef<Partial<Record<WorkspaceTab, HTMLButtonElement | null>>>({});
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const at = TABS.findIndex((t) => t.id === activeTab);
+    const index =
+      event.key === 'ArrowRight' ? at + 1 : event.key === 'ArrowLeft' ? at - 1 : event.key === 'Home' ? 0 : event.key === 'End' ? -1 : null;
+    if (index === null) return;
+    event.preventDefault();
+    const next = TABS[(index + TABS.length) % TABS.length].id;
+    buttons.current[next]?.focus();
+    onSelectTab(next);
+  };
   return (
-    <div className="flex items-center gap-1 rounded-lg border border-slate-800/80 bg-[#06080d] p-1" role="tablist">
+    <div
+      className="flex items-center gap-1 rounded-lg border border-slate-800/80 bg-[#06080d] p-1"
+      role="tablist"
+      aria-label="Work area"
+      onKeyDown={onKeyDown}
+    >
       {TABS.map(({ id, label, Icon }) => {
         const current = id === activeTab;
         return (
           <button
             key={id}
+            ref={(el) => {
+              buttons.current[id] = el;
+            }}
             type="button"
             role="tab"
+            id={tabButtonId(id)}
             aria-selected={current}
+            aria-controls={WORK_AREA_ID}
+            tabIndex={current ? 0 : -1}
             onClick={() => onSelectTab(id)}
             className={`flex items-center gap-2 rounded-md px-3 py-1.5 text-xs transition-colors ${
               current ? 'bg-[#141821] font-bold text-amber-400 shadow-md shadow-black/60' : 'text-slate-400 hover:text-slate-200'

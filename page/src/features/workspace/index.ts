@@ -4,6 +4,7 @@ export { HeaderBar, LOGO_URL } from './HeaderBar';
 export type { HeaderBarProps } from './HeaderBar';
 export { AboutModal, MAKER_URL } from './AboutModal';
 export type { AboutModalProps } from './AboutModal';
+export { tabButtonId, WORK_AREA_ID } from './TabStrip';
 export { useShortcuts } from './useShortcuts';
 export type { ShortcutHandlers } from './useShortcuts';
 export { matchShortcut } from './shortcuts';

@@ -25,6 +25,7 @@ export function NumberEditor({ flag, shown, isEnabled, onToggle, onChangeValue }
           min={flag.min}
           max={flag.max}
           step={step}
+          aria-label={`${flag.name} value`}
           onChange={(event) => {
             onChangeValue(readNumberField(event.target.value));
             switchOn();
@@ -37,7 +38,7 @@ export function NumberEditor({ flag, shown, isEnabled, onToggle, onChangeValue }
           <button
             type="button"
             title="Reset to default"
-            aria-label="Reset to default"
+            aria-label={`Reset ${flag.name} to default`}
             onClick={() => onChangeValue(flag.defaultValue!)}
             className="shrink-0 rounded border p-1.5 hover:text-white"
             style={{ backgroundColor: 'var(--bg-input-subtle)', borderColor: 'var(--border-subtle)', color: 'var(--text-secondary)' }}
@@ -54,6 +55,7 @@ export function NumberEditor({ flag, shown, isEnabled, onToggle, onChangeValue }
           max={flag.max}
           step={step}
           value={sliderValue}
+          aria-label={`${flag.name} slider`}
           onChange={(event) => {
             onChangeValue(Number(event.target.value));
             switchOn();

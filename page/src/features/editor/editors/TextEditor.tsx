@@ -22,6 +22,7 @@ export function TextEditor({ flag, shown, isEnabled, onToggle, onChangeValue, on
         type={secret ? 'password' : 'text'}
         value={textFieldValue(shown)}
         placeholder={placeholder}
+        aria-label={`${flag.name} value`}
         spellCheck={false}
         autoComplete="off"
         onChange={(event) => {
