@@ -1,9 +1,13 @@
 import type { FlagValue } from '../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 
-/** A chosen executable whose path holds "cli" anywhere (folders included) is the command-line program. */
+/**
+ * A chosen executable whose file name holds "cli" is the command-line program.
+ * Only the last path component counts: a server under /home/clint/ stays a server.
+ */
 export function isCliBinary(binaryPath: string): boolean {
-  return binaryPath !== '' && binaryPath.toLowerCase().includes('cli');
+  const fileName = binaryPath.slice(Math.max(binaryPath.lastIndexOf('/'), binaryPath.lastIndexOf('\\')) + 1);
+  return fileName.toLowerCase().includes('cli');
 }
 
 /** A value as one command-line text: texts unchanged, numbers in their shortest round-trip form. */
@@ -30,6 +34,11 @@ export function buildCommandArgs(
       ? flagValues[def.id]
       : def.defaultValue;
 
+    if (def.id === 'flash_attn' && def.type === 'boolean') {
+      // An older build's bare switch (read from its --help): on is the flag alone.
+      if (value === true || value === 'on') args.push(def.flag);
+      continue;
+    }
     if (def.id === 'flash_attn') {
       if (value === true || value === 'on') args.push(def.flag, 'on');
       else if (value === 'off' || value === 'auto') args.push(def.flag, value);

@@ -47,6 +47,11 @@ export function FlagCard(props: FlagCardProps) {
   const [detailsOpen, setDetailsOpen] = useState(false);
   const shown = shownValue(flag, value);
   const details = flag.detailedHelp ? flag.detailedHelp : flag.description;
+  // A switch turned on means the option is wanted: for a boolean that is the value true.
+  const toggle = (enabled: boolean) => {
+    if (enabled && flag.type === 'boolean' && shown !== true) props.onChangeValue(true);
+    onToggle(enabled);
+  };
 
   return (
     <article
@@ -84,7 +89,7 @@ export function FlagCard(props: FlagCardProps) {
             <FlagCopyChip flag={flag} />
           </div>
         </div>
-        <Switch on={isEnabled} onChange={onToggle} />
+        <Switch on={isEnabled} onChange={toggle} />
       </header>
 
       <p className="line-clamp-2 text-xs leading-relaxed" style={{ color: 'var(--text-secondary)' }} data-testid="flag-description">

@@ -69,7 +69,7 @@ describe('HelpModal', () => {
     expect((q('help-run') as HTMLButtonElement).disabled).toBe(false);
   });
 
-  it('shows "Extracting..." while the run is under way and cannot run without an executable', async () => {
+  it('shows "Extracting..." while the run is under way, fails on output without option lines, and cannot run without an executable', async () => {
     let answer: (r: HelpResult) => void = () => undefined;
     extractHelp.mockReturnValue(new Promise<HelpResult>((resolve) => (answer = resolve)));
     await mount('/bin/llama-server');
@@ -77,7 +77,9 @@ describe('HelpModal', () => {
     expect(q('help-run')!.textContent).toBe('Extracting...');
     expect((q('help-run') as HTMLButtonElement).disabled).toBe(true);
     await act(async () => answer({ success: true, output: 'nothing here' }));
-    expect(status()).toEqual(['success', 'Successfully extracted 0 options from binary!']);
+    expect(status()).toEqual(['error', 'No option lines found in the output']);
+    expect((q('help-text') as HTMLTextAreaElement).value).toBe('nothing here');
+    expect(importFlags).not.toHaveBeenCalled();
 
     dom.unmount();
     await mount('');
