@@ -5,6 +5,7 @@ import type { FlagDefinition } from '../../catalogue';
 import { HelpModal } from './HelpModal';
 import { click, pressKey, typeInto, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
+import serverHelp from './fixtures/help-llama-server.txt?raw';
 
 let dom: DomMount;
 let setOpen: (open: boolean) => void;
@@ -51,6 +52,16 @@ describe('HelpModal', () => {
     expect((q('help-text') as HTMLTextAreaElement).value).toBe('--alpha N   a\n--beta   b\n');
     expect(importFlags).not.toHaveBeenCalled();
     expect(q('help-run')!.textContent).toBe('Run --help');
+  });
+
+  it('counts the options of a real llama-server help and imports as many records', async () => {
+    extractHelp.mockResolvedValue({ success: true, output: serverHelp });
+    await mount('/opt/llama/llama-server');
+    await runHelp();
+    // 150 lines begin with a hyphen; three of them are the "----- ... -----" section rules.
+    expect(status()).toEqual(['success', 'Successfully extracted 147 options from binary!']);
+    click(q('help-import'));
+    expect(importFlags.mock.calls[0][0]).toHaveLength(147);
   });
 
   it.each([
