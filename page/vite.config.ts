@@ -22,6 +22,9 @@ export default defineConfig({
     strictPort: true,
   },
   test: {
+    // A hang detector, not a speed limit: a shared or two-core machine may take
+    // several seconds over a test that mounts the whole option grid.
+    testTimeout: 60_000,
     projects: [
       {
         extends: true,
