@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import { switchValueIsOn } from '../../model/commandArgs';
 import { ValueEditor } from './editors/ValueEditor';
 import { FlagCopyChip } from './FlagCopyChip';
 import { formatDefault, shownValue } from './filterFlags';
@@ -49,7 +50,7 @@ export function FlagCard(props: FlagCardProps) {
   const details = flag.detailedHelp ? flag.detailedHelp : flag.description;
   // A switch turned on means the option is wanted: for a boolean that is the value true.
   const toggle = (enabled: boolean) => {
-    if (enabled && flag.type === 'boolean' && shown !== true) props.onChangeValue(true);
+    if (enabled && flag.type === 'boolean' && !switchValueIsOn(flag, shown)) props.onChangeValue(true);
     onToggle(enabled);
   };
 

@@ -1,6 +1,8 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FlagDefinition } from '../../catalogue';
+import { mergeImportedFlags, parseHelpText } from '../helpingest';
+import serverHelp from '../helpingest/fixtures/help-llama-server.txt?raw';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { useSettings } from '../../model/useSettings';
 import type { Settings, SettingsDeps } from '../../model/useSettings';
@@ -110,6 +112,19 @@ describe('editing switches an option on', () => {
     expect(buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '')).toEqual(['--cache-ram']);
     click(inCard('cache_ram', 'flag-switch'));
     expect(state('cache_ram')).toEqual({ value: afterOff, on: false });
+  });
+
+  it("shows and writes the preset's Flash Attention \"on\" as the switch of an older build whose help was imported", () => {
+    mount({ flash_attn: 'on' }, { flash_attn: true });
+    act(() => settings.setFlags((flags) => mergeImportedFlags(flags, parseHelpText(serverHelp))));
+    const line = () => buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '').filter((a) => a.startsWith('--flash') || a === 'on');
+    expect(inCard('flash_attn', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
+    expect(line()).toEqual(['--flash-attn']);
+    click(inCard('flash_attn', 'bool-omitted'));
+    expect(line()).toEqual([]);
+    click(inCard('flash_attn', 'flag-switch'));
+    expect(state('flash_attn')).toEqual({ value: true, on: true });
+    expect(line()).toEqual(['--flash-attn']);
   });
 
   it('the switch of a value option only switches it', () => {
