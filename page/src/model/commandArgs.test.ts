@@ -29,8 +29,8 @@ describe('buildCommandArgs', () => {
 
   it.each([
     ['C:\\llama\\llama-cli.exe'],
-    ['/opt/CLIENT/llama-server'],
-    ['D:\\Cli Tools\\llama-server.exe'],
+    ['/opt/llama/LLAMA-CLI'],
+    ['llama-mtmd-cli'],
   ])('drops server-only options for a cli executable (%s)', (binary) => {
     const out = args(firstValues, firstEnabled, binary);
     expect(out).toHaveLength(15);
@@ -40,8 +40,14 @@ describe('buildCommandArgs', () => {
     expect(out).not.toContain('8080');
   });
 
-  it('keeps server-only options for a server executable', () => {
-    expect(args(firstValues, firstEnabled, '/usr/bin/llama-server')).toEqual(FIRST_RUN);
+  it.each([
+    ['/usr/bin/llama-server'],
+    ['/home/clint/llama.cpp/build/bin/llama-server'],
+    ['/opt/CLIENTS/llama-server'],
+    ['D:\\Cli Tools\\llama-server.exe'],
+    ['C:\\cli/llama-server.exe'],
+  ])('keeps server-only options for a server executable, whatever its folders are called (%s)', (binary) => {
+    expect(args(firstValues, firstEnabled, binary)).toEqual(FIRST_RUN);
   });
 
   it('writes an entry when there is one, else the default, else nothing', () => {
@@ -79,6 +85,17 @@ describe('buildCommandArgs', () => {
     ['maybe', []],
   ] as const)('writes flash_attn %j as %j', (value, expected) => {
     expect(args({ flash_attn: value }, { flash_attn: true })).toEqual(expected);
+  });
+
+  it.each([
+    [true, ['--flash-attn']],
+    ['on', ['--flash-attn']],
+    [false, []],
+    ['off', []],
+    ['auto', []],
+  ] as const)('writes flash_attn %j as %j when its live record is a bare switch', (value, expected) => {
+    const flags = DEFAULT_FLAGS.map((def) => (def.id === 'flash_attn' ? { ...def, type: 'boolean' as const, options: undefined, defaultValue: false } : def));
+    expect(args({ flash_attn: value }, { flash_attn: true }, '', flags)).toEqual(expected);
   });
 
   it('writes the default of flash_attn when it has no entry', () => {

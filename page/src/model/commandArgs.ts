@@ -1,9 +1,21 @@
-import type { FlagValue } from '../catalogue';
+import type { FlagDefinition, FlagValue } from '../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 
-/** A chosen executable whose path holds "cli" anywhere (folders included) is the command-line program. */
+/**
+ * A chosen executable whose file name holds "cli" is the command-line program.
+ * Only the last path component counts: a server under /home/clint/ stays a server.
+ */
 export function isCliBinary(binaryPath: string): boolean {
-  return binaryPath !== '' && binaryPath.toLowerCase().includes('cli');
+  const fileName = binaryPath.slice(Math.max(binaryPath.lastIndexOf('/'), binaryPath.lastIndexOf('\\')) + 1);
+  return fileName.toLowerCase().includes('cli');
+}
+
+/**
+ * Whether a switch's value turns it on: true, and for Flash Attention also the
+ * "on" its choice list stored before an imported help made it a bare switch.
+ */
+export function switchValueIsOn(def: FlagDefinition, value: FlagValue | null | undefined): boolean {
+  return value === true || (def.id === 'flash_attn' && value === 'on');
 }
 
 /** A value as one command-line text: texts unchanged, numbers in their shortest round-trip form. */
@@ -30,13 +42,14 @@ export function buildCommandArgs(
       ? flagValues[def.id]
       : def.defaultValue;
 
-    if (def.id === 'flash_attn') {
+    if (def.id === 'flash_attn' && def.type !== 'boolean') {
       if (value === true || value === 'on') args.push(def.flag, 'on');
       else if (value === 'off' || value === 'auto') args.push(def.flag, value);
       continue;
     }
     if (def.type === 'boolean') {
-      if (value === true) args.push(def.flag);
+      // An older build's bare -fa switch (read from its --help) is written alone.
+      if (switchValueIsOn(def, value)) args.push(def.flag);
       continue;
     }
     if (value === undefined || value === null || value === '') continue;

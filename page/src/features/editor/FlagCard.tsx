@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import { switchValueIsOn } from '../../model/commandArgs';
 import { ValueEditor } from './editors/ValueEditor';
 import { FlagCopyChip } from './FlagCopyChip';
 import { formatDefault, shownValue } from './filterFlags';
@@ -48,6 +49,11 @@ export function FlagCard(props: FlagCardProps) {
   const [detailsOpen, setDetailsOpen] = useState(false);
   const shown = shownValue(flag, value);
   const details = flag.detailedHelp ? flag.detailedHelp : flag.description;
+  // A switch turned on means the option is wanted: for a boolean that is the value true.
+  const toggle = (enabled: boolean) => {
+    if (enabled && flag.type === 'boolean' && !switchValueIsOn(flag, shown)) props.onChangeValue(true);
+    onToggle(enabled);
+  };
 
   return (
     <article
@@ -85,7 +91,7 @@ export function FlagCard(props: FlagCardProps) {
             <FlagCopyChip flag={flag} />
           </div>
         </div>
-        <Switch label={flag.name} on={isEnabled} onChange={onToggle} />
+        <Switch label={flag.name} on={isEnabled} onChange={toggle} />
       </header>
 
       <p className="line-clamp-2 text-xs leading-relaxed" style={{ color: 'var(--text-secondary)' }} data-testid="flag-description">

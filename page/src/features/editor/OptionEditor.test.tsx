@@ -1,6 +1,9 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FlagDefinition } from '../../catalogue';
+import { mergeImportedFlags, parseHelpText } from '../helpingest';
+import serverHelp from '../helpingest/fixtures/help-llama-server.txt?raw';
+import { buildCommandArgs } from '../../model/commandArgs';
 import { useSettings } from '../../model/useSettings';
 import type { Settings, SettingsDeps } from '../../model/useSettings';
 import { FLAG_COPY_FEEDBACK_MS } from './filterFlags';
@@ -99,6 +102,40 @@ describe('editing switches an option on', () => {
     expect([pressed(inCard('mlock', 'bool-enabled')), pressed(inCard('mlock', 'bool-omitted'))]).toEqual(['false', 'true']);
     click(inCard('split_mode', 'flag-switch'));
     expect(entries()).toEqual(['false', 'true', 'false']);
+  });
+
+  it.each([
+    // stored value of the switch, value after switching on, after switching off again
+    [false, true, true],
+    [undefined, true, true],
+    [true, true, true],
+  ])('the switch of a boolean stored as %j turns it on with the value true', (stored, afterOn, afterOff) => {
+    mount(stored === undefined ? {} : { cache_ram: stored });
+    click(inCard('cache_ram', 'flag-switch'));
+    expect(state('cache_ram')).toEqual({ value: afterOn, on: true });
+    expect(inCard('cache_ram', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
+    expect(buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '')).toEqual(['--cache-ram']);
+    click(inCard('cache_ram', 'flag-switch'));
+    expect(state('cache_ram')).toEqual({ value: afterOff, on: false });
+  });
+
+  it("shows and writes the preset's Flash Attention \"on\" as the switch of an older build whose help was imported", () => {
+    mount({ flash_attn: 'on' }, { flash_attn: true });
+    act(() => settings.setFlags((flags) => mergeImportedFlags(flags, parseHelpText(serverHelp))));
+    const line = () => buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '').filter((a) => a.startsWith('--flash') || a === 'on');
+    expect(inCard('flash_attn', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
+    expect(line()).toEqual(['--flash-attn']);
+    click(inCard('flash_attn', 'bool-omitted'));
+    expect(line()).toEqual([]);
+    click(inCard('flash_attn', 'flag-switch'));
+    expect(state('flash_attn')).toEqual({ value: true, on: true });
+    expect(line()).toEqual(['--flash-attn']);
+  });
+
+  it('the switch of a value option only switches it', () => {
+    mount({ alias: '' });
+    click(inCard('alias', 'flag-switch'));
+    expect(state('alias')).toEqual({ value: '', on: true });
   });
 });
 

@@ -5,6 +5,7 @@ import type { FlagDefinition } from '../../catalogue';
 import { HelpModal } from './HelpModal';
 import { click, pressKey, typeInto, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
+import serverHelp from './fixtures/help-llama-server.txt?raw';
 
 let dom: DomMount;
 let setOpen: (open: boolean) => void;
@@ -53,6 +54,16 @@ describe('HelpModal', () => {
     expect(q('help-run')!.textContent).toBe('Run --help');
   });
 
+  it('counts the options of a real llama-server help and imports as many records', async () => {
+    extractHelp.mockResolvedValue({ success: true, output: serverHelp });
+    await mount('/opt/llama/llama-server');
+    await runHelp();
+    // 150 lines begin with a hyphen; three of them are the "----- ... -----" section rules.
+    expect(status()).toEqual(['success', 'Successfully extracted 147 options from binary!']);
+    click(q('help-import'));
+    expect(importFlags.mock.calls[0][0]).toHaveLength(147);
+  });
+
   it.each([
     [{ success: false, error: 'No backend available' }, 'No backend available'],
     [{ success: true, output: '' }, 'Failed to extract --help from binary.'],
@@ -69,7 +80,7 @@ describe('HelpModal', () => {
     expect((q('help-run') as HTMLButtonElement).disabled).toBe(false);
   });
 
-  it('shows "Extracting..." while the run is under way and cannot run without an executable', async () => {
+  it('shows "Extracting..." while the run is under way, fails on output without option lines, and cannot run without an executable', async () => {
     let answer: (r: HelpResult) => void = () => undefined;
     extractHelp.mockReturnValue(new Promise<HelpResult>((resolve) => (answer = resolve)));
     await mount('/bin/llama-server');
@@ -77,7 +88,9 @@ describe('HelpModal', () => {
     expect(q('help-run')!.textContent).toBe('Extracting...');
     expect((q('help-run') as HTMLButtonElement).disabled).toBe(true);
     await act(async () => answer({ success: true, output: 'nothing here' }));
-    expect(status()).toEqual(['success', 'Successfully extracted 0 options from binary!']);
+    expect(status()).toEqual(['error', 'No option lines found in the output']);
+    expect((q('help-text') as HTMLTextAreaElement).value).toBe('nothing here');
+    expect(importFlags).not.toHaveBeenCalled();
 
     dom.unmount();
     await mount('');

@@ -38,6 +38,7 @@ const bridgeExtractHelp = (binaryPath: string) => apiBridge.extractHelp(binaryPa
 
 const NO_PATTERNS = 'Could not identify valid flag patterns in text.';
 const EXTRACT_FAILED = 'Failed to extract --help from binary.';
+const NO_OPTION_LINES = 'No option lines found in the output';
 
 /**
  * Reads options from `--help` output, run from the chosen executable or
@@ -58,7 +59,11 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
       if (answer.success === true && typeof answer.output === 'string' && answer.output !== '') {
         const count = parseHelpText(answer.output).length;
         setHelpText(answer.output);
-        setIngestStatus({ type: 'success', text: `Successfully extracted ${count} options from binary!` });
+        setIngestStatus(
+          count > 0
+            ? { type: 'success', text: `Successfully extracted ${count} options from binary!` }
+            : { type: 'error', text: NO_OPTION_LINES },
+        );
       } else {
         setIngestStatus({ type: 'error', text: answer.error ? answer.error : EXTRACT_FAILED });
       }

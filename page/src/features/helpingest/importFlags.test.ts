@@ -1,8 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_FLAGS } from '../../catalogue';
-import type { FlagDefinition } from '../../catalogue';
+import type { FlagDefinition, FlagValue } from '../../catalogue';
+import { buildCommandArgs } from '../../model/commandArgs';
 import { mergeImportedFlags } from './importFlags';
 import { parseHelpText } from './parseHelpText';
+import cliHelp from './fixtures/help-llama-cli.txt?raw';
+import serverHelp from './fixtures/help-llama-server.txt?raw';
 
 const rec = (id: string, flag: string, extra: Partial<FlagDefinition> = {}): FlagDefinition => ({
   id,
@@ -14,14 +17,38 @@ const rec = (id: string, flag: string, extra: Partial<FlagDefinition> = {}): Fla
   ...extra,
 });
 
+const SAMPLE: Record<FlagDefinition['type'], (def: FlagDefinition) => FlagValue> = {
+  number: () => 7,
+  string: () => 'two words',
+  file: () => '/models/a b.gguf',
+  directory: () => '/srv/ui',
+  enum: (def) => def.options![def.options!.length - 1],
+  boolean: () => true,
+};
+
+/** Every built-in switched on with a sample value of its own type. */
+const everyBuiltInOn = () => {
+  const values: Record<string, FlagValue> = {};
+  const enabled: Record<string, boolean> = {};
+  for (const def of DEFAULT_FLAGS) {
+    values[def.id] = SAMPLE[def.type](def);
+    enabled[def.id] = true;
+  }
+  return { values, enabled };
+};
+
+/** The arguments of one option alone. */
+const argsOf = (flags: readonly FlagDefinition[], id: string, values: Record<string, FlagValue>) =>
+  buildCommandArgs(flags.filter((def) => def.id === id), values, { [id]: true }, '/opt/llama/llama-server');
+
 describe('mergeImportedFlags', () => {
-  it('replaces a record with the same long flag at its place and appends new flags in order', () => {
-    const current = [rec('a', '--a'), rec('port', '--port', { min: 1, max: 65535 }), rec('c', '--c')];
-    const imported = [rec('z', '--z'), rec('port2', '--port', { type: 'number' }), rec('y', '--y')];
+  it('replaces an imported or custom record at its place under its old id and appends new flags in order', () => {
+    const current = [rec('a', '--a'), rec('custom_port', '--port', { min: 1 }), rec('c', '--c')];
+    const imported = [rec('z', '--z'), rec('port', '--port', { type: 'number', description: 'new' }), rec('y', '--y')];
     const merged = mergeImportedFlags(current, imported);
-    expect(merged.map((r) => r.id)).toEqual(['a', 'port2', 'c', 'z', 'y']);
-    expect(merged[1]).toBe(imported[1]);
-    expect(current.map((r) => r.id)).toEqual(['a', 'port', 'c']);
+    expect(merged.map((r) => r.id)).toEqual(['a', 'custom_port', 'c', 'z', 'y']);
+    expect(merged[1]).toEqual({ ...imported[1], id: 'custom_port' });
+    expect(current.map((r) => r.id)).toEqual(['a', 'custom_port', 'c']);
   });
 
   it('merges two current records sharing a flag into one at the first place, holding the later one', () => {
@@ -31,23 +58,56 @@ describe('mergeImportedFlags', () => {
     expect(merged.map((r) => r.name)).toEqual(['second', 'a', 'new']);
   });
 
-  it('replaces built-in records by parsed ones whole', () => {
-    const parsed = parseHelpText('----- example-specific params -----\n--port PORT   port to listen (default: 8080)\n--path PATH   path to serve static files from');
+  it('matches a record by any long form of its line and keeps no alias in the list', () => {
+    const merged = mergeImportedFlags([rec('verbose', '--verbose')], parseHelpText('-v,    --verbose, --log-verbose         Set verbosity'));
+    expect(merged).toHaveLength(1);
+    expect(merged[0]).toMatchObject({ id: 'verbose', flag: '--verbose', type: 'boolean' });
+    expect('aliases' in merged[0]).toBe(false);
+  });
+
+  it.each([
+    ['llama-server', serverHelp, ['flash_attn', 'cpu_strict']],
+    ['llama-cli', cliHelp, ['flash_attn', 'cpu_strict']],
+  ])('importing the %s help keeps every built-in and its arguments, unless the help changes its kind', (_name, text, kindChanged) => {
+    const parsed = parseHelpText(text);
     const merged = mergeImportedFlags(DEFAULT_FLAGS, parsed);
-    expect(merged).toHaveLength(DEFAULT_FLAGS.length);
-    const portAt = DEFAULT_FLAGS.findIndex((r) => r.flag === '--port');
-    expect(merged[portAt]).toEqual({
-      id: 'port',
-      flag: '--port',
-      name: 'Port',
-      category: 'custom',
-      type: 'number',
-      description: 'port to listen (default: 8080)',
-      detailedHelp: 'port to listen (default: 8080)',
-      defaultValue: 0,
+    const { values } = everyBuiltInOn();
+
+    DEFAULT_FLAGS.forEach((builtIn, at) => {
+      const now = merged[at];
+      expect({ id: now.id, flag: now.flag, name: now.name, category: now.category, isServerOnly: now.isServerOnly }).toEqual({
+        id: builtIn.id,
+        flag: builtIn.flag,
+        name: builtIn.name,
+        category: builtIn.category,
+        isServerOnly: builtIn.isServerOnly,
+      });
     });
-    const pathAt = DEFAULT_FLAGS.findIndex((r) => r.id === 'webui_path');
-    expect(merged[pathAt].id).toBe('path');
-    expect(merged.some((r) => r.id === 'webui_path')).toBe(false);
+    const changed = DEFAULT_FLAGS.filter((def) => JSON.stringify(argsOf(merged, def.id, values)) !== JSON.stringify(argsOf(DEFAULT_FLAGS, def.id, values)));
+    expect(changed.map((def) => def.id)).toEqual(kindChanged);
+
+    // Nothing but new options is added, each id once.
+    expect(new Set(merged.map((r) => r.id)).size).toBe(merged.length);
+    expect(merged.slice(DEFAULT_FLAGS.length).every((r) => !DEFAULT_FLAGS.some((b) => b.flag === r.flag))).toBe(true);
+  });
+
+  it('turns Flash Attention into a bare switch and the older build\'s --cpu-strict into a value', () => {
+    const merged = mergeImportedFlags(DEFAULT_FLAGS, parseHelpText(serverHelp));
+    const flash = merged.find((r) => r.id === 'flash_attn')!;
+    expect(flash).toMatchObject({ type: 'boolean', defaultValue: false, name: 'Flash Attention', category: 'gpu' });
+    expect(flash.options).toBeUndefined();
+    expect(argsOf(merged, 'flash_attn', { flash_attn: 'on' })).toEqual(['--flash-attn']);
+    expect(argsOf(merged, 'flash_attn', { flash_attn: true })).toEqual(['--flash-attn']);
+    expect(argsOf(merged, 'flash_attn', { flash_attn: 'off' })).toEqual([]);
+    const strict = merged.find((r) => r.id === 'cpu_strict')!;
+    expect(strict).toMatchObject({ type: 'enum', options: ['0', '1'], defaultValue: '0' });
+    expect(argsOf(merged, 'cpu_strict', { cpu_strict: '1' })).toEqual(['--cpu-strict', '1']);
+  });
+
+  it('keeps a built-in whose help line says less (TYPE where the catalogue lists the choices)', () => {
+    const merged = mergeImportedFlags(DEFAULT_FLAGS, parseHelpText(serverHelp));
+    for (const id of ['cache_type_k', 'numa', 'webui_path', 'slots_endpoint', 'model', 'port', 'host']) {
+      expect(merged.find((r) => r.id === id)).toBe(DEFAULT_FLAGS.find((r) => r.id === id));
+    }
   });
 });

@@ -16,11 +16,12 @@
  *     addCustomFlag(record: FlagDefinition): void;            // put first, switch on, store record.defaultValue
  *   }
  *
- *   parseHelpText(text: string): FlagDefinition[]
+ *   parseHelpText(text: string): ParsedFlag[]      // one record per option line; `aliases` lists a line's long forms
  *   inferFlagType(placeholder: string, flag: string, description: string): { type: FlagType; options?: string[] }
  *   labelFromFlag(flag: string): string
  *   normalizeFlag(record: DraftFlag, category: string): FlagDefinition
- *   mergeImportedFlags(current, imported): FlagDefinition[]  // the pure merge behind importFlags
+ *   mergeImportedFlags(current, imported): FlagDefinition[]  // the pure merge behind importFlags;
+ *     a matched built-in keeps its id, name, category and place (see importFlags.ts)
  *   importFlags(model: Pick<Settings, 'setFlags'>, parsed): void
  */
 export { HelpModal } from './HelpModal';
@@ -28,7 +29,7 @@ export type { HelpModalProps, IngestStatus } from './HelpModal';
 export { useFlagImports, importFlags } from './useFlagImports';
 export type { FlagImports } from './useFlagImports';
 export { idFromFlag, labelFromFlag, normalizeFlag, parseHelpText } from './parseHelpText';
-export type { DraftFlag } from './parseHelpText';
+export type { DraftFlag, ParsedFlag } from './parseHelpText';
 export { inferFlagType } from './inferFlagType';
 export type { InferredType } from './inferFlagType';
 export { HELP_SECTION_RULES } from './sectionRules';

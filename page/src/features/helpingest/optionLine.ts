@@ -1,9 +1,13 @@
-import { isBlankChar, isFlagChar, isPlaceholderChar } from './text';
+import { isBlankChar } from './text';
 
 /** The parts of one option line of a help text. */
 export interface OptionLine {
+  /** The first form when it is a short one ("-c"), or the first long form when several long forms stand alone. */
   short?: string;
+  /** The last long form: the one the record is known by. */
   flag: string;
+  /** Every long form of the line, in order (the flag included). */
+  longForms: string[];
   placeholder: string;
   description: string;
 }
@@ -15,9 +19,22 @@ function skipBlanks(line: string, at: number): number {
 }
 
 /**
- * A separator at `at`: two or more blanks, else a colon or a hyphen with any
- * blanks around it; the separator takes all blanks after it. Answers where
- * the description starts, or -1 when no separator stands there.
+ * A flag form at `at`: "-" or "--", a letter or digit, then letters, digits,
+ * "_", "-" and "." ("--fim-qwen-1.5b-default"). A run of hyphens alone, such
+ * as a "----- common params -----" rule, is no flag. Answers its end or -1.
+ */
+function formEnd(line: string, at: number): number {
+  const match = /^--?[A-Za-z0-9][A-Za-z0-9_.-]*/.exec(line.slice(at));
+  if (!match) return -1;
+  const end = at + match[0].length;
+  const next = line[end];
+  return next === undefined || next === ',' || next === ':' || isBlankChar(next) ? end : -1;
+}
+
+/**
+ * Where the description starts when a separator stands at `at` right after the
+ * forms: two or more blanks, or a colon or a hyphen with any blanks around it.
+ * Answers -1 when none stands there.
  */
 function separatorEnd(line: string, at: number): number {
   const afterBlanks = skipBlanks(line, at);
@@ -27,49 +44,76 @@ function separatorEnd(line: string, at: number): number {
   return -1;
 }
 
-/** Runs of flag and placeholder characters are read whole: they are never cut shorter to make a line fit. */
-function runEnd(line: string, at: number, accept: (c: string | undefined) => boolean): number {
-  let i = at;
-  while (accept(line[i])) i++;
-  return i;
-}
+const BRACKET_PAIRS: Record<string, string> = { ')': '(', ']': '[', '}': '{', '>': '<' };
 
-function readFromLongFlag(line: string, at: number): Omit<OptionLine, 'short'> | null {
-  if (line[at] !== '-' || line[at + 1] !== '-') return null;
-  const flagEnd = runEnd(line, at + 2, isFlagChar);
-  if (flagEnd === at + 2) return null;
-  const flag = line.slice(at, flagEnd);
-
-  const placeholderStart = skipBlanks(line, flagEnd);
-  if (placeholderStart > flagEnd) {
-    const placeholderEnd = runEnd(line, placeholderStart, isPlaceholderChar);
-    if (placeholderEnd > placeholderStart) {
-      const descriptionStart = separatorEnd(line, placeholderEnd);
-      if (descriptionStart >= 0) {
-        return { flag, placeholder: line.slice(placeholderStart, placeholderEnd), description: line.slice(descriptionStart) };
-      }
-    }
+/**
+ * One word of a placeholder: "N", "FNAME", "<0|1>", "{none,layer,row}",
+ * "<user>/<model>[:quant]", "TOKEN_ID(+/-)BIAS", "lo-hi". Its brackets
+ * balance, and a plain lower-case word (a description's first word) is none.
+ */
+function isPlaceholderWord(word: string): boolean {
+  if (!/^[A-Za-z0-9_\-|.<>[\]{},/:=+()'"*;]+$/.test(word)) return false;
+  if (/^[a-z]+$/.test(word)) return false;
+  const open: string[] = [];
+  for (const c of word) {
+    if ('([{<'.includes(c)) open.push(c);
+    else if (c in BRACKET_PAIRS && open.pop() !== BRACKET_PAIRS[c]) return false;
   }
-  const descriptionStart = separatorEnd(line, flagEnd);
-  if (descriptionStart < 0) return null;
-  return { flag, placeholder: '', description: line.slice(descriptionStart) };
+  return open.length === 0;
 }
 
 /**
- * Reads a trimmed line as an option line: an optional short flag with its
- * comma and blanks, the long flag, an optional placeholder, a separator and
- * the description. Answers null for any other line.
+ * Reads a trimmed line as an option line: one or more comma-separated flag
+ * forms (short ones and at least one long one), an optional placeholder of
+ * one or more words separated by single blanks, a separator (two or more
+ * blanks, a lone colon or hyphen, or the end of the line) and the
+ * description. Answers null for any other line.
  */
 export function readOptionLine(line: string): OptionLine | null {
-  if (line[0] === '-') {
-    const shortEnd = runEnd(line, 1, isFlagChar);
-    if (shortEnd > 1 && line[shortEnd] === ',') {
-      const longStart = skipBlanks(line, shortEnd + 1);
-      if (longStart > shortEnd + 1) {
-        const rest = readFromLongFlag(line, longStart);
-        if (rest) return { short: line.slice(0, shortEnd), ...rest };
-      }
+  const forms: string[] = [];
+  let at = 0;
+  for (;;) {
+    const end = formEnd(line, at);
+    if (end < 0) return null;
+    forms.push(line.slice(at, end));
+    if (line[end] !== ',') {
+      at = end;
+      break;
     }
+    at = skipBlanks(line, end + 1);
   }
-  return readFromLongFlag(line, 0);
+  const longForms = forms.filter((form) => form.startsWith('--'));
+  if (longForms.length === 0) return null;
+  const flag = longForms[longForms.length - 1];
+  const short = forms[0] !== flag ? forms[0] : undefined;
+  const record = (placeholder: string, description: string): OptionLine => ({
+    ...(short !== undefined ? { short } : {}),
+    flag,
+    longForms,
+    placeholder,
+    description,
+  });
+
+  if (at === line.length) return record('', '');
+  const direct = separatorEnd(line, at);
+  if (direct >= 0) return record('', line.slice(direct));
+
+  // One blank, then the placeholder's words up to a separator or the end.
+  const words: string[] = [];
+  let i = at + 1;
+  while (i < line.length) {
+    let end = i;
+    while (end < line.length && !isBlankChar(line[end])) end++;
+    const word = line.slice(i, end);
+    if (words.length > 0 && (word === ':' || word === '-')) {
+      return record(words.join(' '), line.slice(skipBlanks(line, end)));
+    }
+    if (!isPlaceholderWord(word)) return null;
+    words.push(word);
+    const next = skipBlanks(line, end);
+    if (next === line.length) return record(words.join(' '), '');
+    if (next - end >= 2) return record(words.join(' '), line.slice(next));
+    i = next;
+  }
+  return null;
 }

@@ -18,19 +18,24 @@ const PASTE_EXAMPLE = [
 
 const byId = (records: ReturnType<typeof parseHelpText>, id: string) => records.find((r) => r.id === id);
 
+/** The option lines of a real help text: a flag form at the start of the line (rule lines are not). */
+const optionLines = (text: string) => text.split('\n').filter((line) => /^--?[A-Za-z0-9]/.test(line));
+const lastLongForm = (line: string) => /^(?:-[\w.-]+,\s*)*-[\w.-]+/.exec(line)![0].match(/--[\w.-]+/g)!.at(-1);
+
 describe('parseHelpText on real llama.cpp help texts', () => {
   const server = parseHelpText(serverHelp);
   const cli = parseHelpText(cliHelp);
 
-  it('finds every option line once, in order', () => {
-    expect(server).toHaveLength(122);
-    expect(cli).toHaveLength(110);
-    expect(server.slice(0, 4).map((r) => r.flag)).toEqual(['--version', '--completion-bash', '--verbose-prompt', '--threads']);
-    expect(new Set(server.map((r) => r.flag)).size).toBe(server.length);
+  it.each([
+    ['llama-server', serverHelp, server],
+    ['llama-cli', cliHelp, cli],
+  ] as const)('%s: one record per option line, in the lines order, filed under known categories', (_name, text, records) => {
+    const lines = optionLines(text);
+    expect(records.map((r) => r.flag)).toEqual(lines.map(lastLongForm));
     const categoryIds = new Set(CATEGORIES.map((c) => c.id));
-    for (const r of [...server, ...cli]) {
+    for (const r of records) {
       expect(categoryIds.has(r.category)).toBe(true);
-      expect(['gpu', 'templates']).not.toContain(r.category);
+      expect(r.flag).toMatch(/^--[A-Za-z0-9]/);
     }
   });
 
@@ -41,7 +46,7 @@ describe('parseHelpText on real llama.cpp help texts', () => {
       id: 'keep',
       flag: '--keep',
       name: 'Keep',
-      category: 'context',
+      category: 'custom',
       type: 'number',
       description: 'number of tokens to keep from the initial prompt (default: 0, -1 = all)',
       detailedHelp: 'number of tokens to keep from the initial prompt (default: 0, -1 =\nall)',
@@ -51,20 +56,49 @@ describe('parseHelpText on real llama.cpp help texts', () => {
 
   it.each([
     // id, flag, short, category, type, default, options
-    ['ctx_size', '--ctx-size', '-c', 'context', 'number', 0, undefined],
-    ['threads', '--threads', '-t', 'performance', 'number', 0, undefined],
-    ['cpu_strict', '--cpu-strict', undefined, 'performance', 'enum', '0', ['0', '1']],
-    ['cpu_mask_batch', '--cpu-mask-batch', '-Cb', 'context', 'string', '', undefined],
-    ['flash_attn', '--flash-attn', '-fa', 'context', 'boolean', false, undefined],
-    ['mlock', '--mlock', undefined, 'context', 'string', '', undefined],
-    ['model', '--model', '-m', 'performance', 'file', '', undefined],
-    ['rerank', '--rerank', '--reranking', 'server', 'boolean', false, undefined],
-    ['api_key', '--api-key', undefined, 'embeddings', 'string', '', undefined],
-    ['port', '--port', undefined, 'context', 'number', 0, undefined],
-    ['path', '--path', undefined, 'context', 'file', '', undefined],
-    ['chat_template', '--chat-template', undefined, 'context', 'number', 0, undefined],
-    ['draft_n_min', '--draft-n-min', '--draft-min', 'speculative', 'number', 0, undefined],
-    ['temp', '--temp', undefined, 'sampling', 'number', 0, undefined],
+    ['usage', '--usage', '-h', 'custom', 'boolean', false, undefined],
+    ['version', '--version', undefined, 'custom', 'boolean', false, undefined],
+    ['threads', '--threads', '-t', 'performance', 'number', -1, undefined],
+    ['threads_batch', '--threads-batch', '-tb', 'performance', 'number', 0, undefined],
+    ['cpu_range', '--cpu-range', '-Cr', 'custom', 'string', '', undefined],
+    ['cpu_strict', '--cpu-strict', undefined, 'custom', 'enum', '0', ['0', '1']],
+    ['poll', '--poll', undefined, 'custom', 'number', 50, undefined],
+    ['ctx_size', '--ctx-size', '-c', 'context', 'number', 4096, undefined],
+    ['n_predict', '--n-predict', '-n', 'custom', 'number', -1, undefined],
+    ['flash_attn', '--flash-attn', '-fa', 'custom', 'boolean', false, undefined],
+    ['escape', '--escape', '-e', 'custom', 'boolean', true, undefined],
+    ['rope_scaling', '--rope-scaling', undefined, 'custom', 'enum', 'none', ['none', 'linear', 'yarn']],
+    ['yarn_beta_fast', '--yarn-beta-fast', undefined, 'custom', 'number', 32, undefined],
+    ['cache_type_k', '--cache-type-k', '-ctk', 'context', 'string', 'f16', undefined],
+    ['mlock', '--mlock', undefined, 'custom', 'boolean', false, undefined],
+    ['device', '--device', '-dev', 'custom', 'string', '', undefined],
+    ['list_devices', '--list-devices', undefined, 'custom', 'boolean', false, undefined],
+    ['n_gpu_layers', '--n-gpu-layers', '-ngl', 'custom', 'number', 0, undefined],
+    ['split_mode', '--split-mode', '-sm', 'custom', 'enum', 'none', ['none', 'layer', 'row']],
+    ['check_tensors', '--check-tensors', undefined, 'custom', 'boolean', false, undefined],
+    ['lora_scaled', '--lora-scaled', undefined, 'custom', 'file', '', undefined],
+    ['model', '--model', '-m', 'custom', 'file', '', undefined],
+    ['model_url', '--model-url', '-mu', 'custom', 'string', '', undefined],
+    ['hf_repo', '--hf-repo', '-hf', 'custom', 'string', '', undefined],
+    ['log_colors', '--log-colors', undefined, 'logging', 'boolean', false, undefined],
+    ['samplers', '--samplers', undefined, 'sampling', 'string', 'penalties;dry;top_k;typ_p;top_p;min_p;xtc;temperature', undefined],
+    ['sampler_seq', '--sampler-seq', '--sampling-seq', 'sampling', 'string', 'edkypmxt', undefined],
+    ['ignore_eos', '--ignore-eos', undefined, 'sampling', 'boolean', false, undefined],
+    ['xtc_threshold', '--xtc-threshold', undefined, 'sampling', 'number', 0.1, undefined],
+    ['dry_base', '--dry-base', undefined, 'sampling', 'number', 1.75, undefined],
+    ['logit_bias', '--logit-bias', '-l', 'sampling', 'string', '', undefined],
+    ['special', '--special', '-sp', 'custom', 'boolean', false, undefined],
+    ['pooling', '--pooling', undefined, 'embeddings', 'enum', 'none', ['none', 'mean', 'cls', 'last', 'rank']],
+    ['host', '--host', undefined, 'custom', 'string', '127.0.0.1', undefined],
+    ['port', '--port', undefined, 'custom', 'number', 8080, undefined],
+    ['path', '--path', undefined, 'custom', 'directory', '', undefined],
+    ['embeddings', '--embeddings', '--embedding', 'embeddings', 'boolean', false, undefined],
+    ['api_key', '--api-key', undefined, 'custom', 'string', '', undefined],
+    ['slots', '--slots', undefined, 'custom', 'boolean', false, undefined],
+    ['reasoning_format', '--reasoning-format', undefined, 'custom', 'string', '', undefined],
+    ['chat_template', '--chat-template', undefined, 'custom', 'string', '', undefined],
+    ['draft_n', '--draft-n', '--draft-max', 'speculative', 'number', 16, undefined],
+    ['fim_qwen_1.5b_default', '--fim-qwen-1.5b-default', undefined, 'custom', 'boolean', false, undefined],
   ])('server %s', (id, flag, short, category, type, defaultValue, options) => {
     const r = byId(server, id)!;
     expect(r).toBeDefined();
@@ -78,26 +112,37 @@ describe('parseHelpText on real llama.cpp help texts', () => {
     });
   });
 
-  it('skips lines that do not fit the option form and lets them continue the option before', () => {
-    // "-h, --help, --usage", "-ngl, --gpu-layers, --n-gpu-layers N", "--split-mode {none,...}" and
-    // "--fim-qwen-1.5b-default" name no option of their own.
-    for (const id of ['help', 'usage', 'n_gpu_layers', 'gpu_layers', 'split_mode', 'tensor_split', 'hf_repo', 'rope_scaling']) {
-      expect(byId(server, id)).toBeUndefined();
-    }
-    const listDevices = byId(server, 'list_devices')!;
-    expect((listDevices.detailedHelp ?? '').split('\n').slice(0, 4)).toEqual([
-      'print list of available devices and exit',
-      '-ngl,  --gpu-layers, --n-gpu-layers N   number of layers to store in VRAM',
-      '(env: LLAMA_ARG_N_GPU_LAYERS)',
-      '-sm,   --split-mode {none,layer,row}    how to split the model across multiple GPUs, one of:',
-    ]);
-    expect(listDevices.description).toMatch(/^print list of available devices and exit -ngl, {2}--gpu-layers/);
+  it('keeps every long form of a line and the text of lines whose description starts on the next line', () => {
+    expect(byId(server, 'n_gpu_layers')!.aliases).toEqual(['--gpu-layers', '--n-gpu-layers']);
+    expect(byId(server, 'draft_n')!.aliases).toEqual(['--draft-max', '--draft', '--draft-n']);
+    expect(byId(server, 'model')!.aliases).toBeUndefined();
+    const modelUrl = byId(server, 'model_url')!;
+    expect(modelUrl.detailedHelp).toBe('model download url (default: unused)\n(env: LLAMA_ARG_MODEL_URL)');
+    const hfRepo = byId(server, 'hf_repo')!;
+    expect(hfRepo.detailedHelp?.split('\n')[0]).toBe('Hugging Face model repository; quant is optional, case-insensitive,');
+    expect(hfRepo.description).toContain('example: unsloth/phi-4-GGUF:q4_k_m (default: unused)');
+    // An indented line that names a flag ("--hf-repo (default: unused)") continues the option above it.
+    expect(byId(server, 'hf_repo_draft')!.description).toBe(
+      'Same as --hf-repo, but for the draft model (default: unused) (env: LLAMA_ARG_HFD_REPO)',
+    );
+    expect(byId(server, 'numa')!.detailedHelp?.split('\n')[1]).toBe('- distribute: spread execution evenly over all nodes');
+  });
+
+  it("takes the category from the headings and an option's own line, never from an earlier description", () => {
+    // "--prio" says "thread" in its own line; "--poll" after it is not carried along.
+    expect(['prio', 'poll'].map((id) => byId(server, id)!.category)).toEqual(['performance', 'custom']);
+    // "--numa" mentions threads in its continuation lines; "--device" after it stays in its section.
+    expect(byId(server, 'device')!.category).toBe('custom');
+    // The heading after the sampling section files what follows under no category of its own.
+    expect(['no_context_shift', 'special', 'alias'].map((id) => byId(server, id)!.category)).toEqual(['context', 'custom', 'custom']);
   });
 
   it.each([
-    ['file', '--file', '-f', 'performance', 'file'],
-    ['interactive', '--interactive', '-i', 'context', 'string'],
+    ['file', '--file', '-f', 'custom', 'file'],
+    ['interactive', '--interactive', '-i', 'custom', 'boolean'],
+    ['no_conversation', '--no-conversation', '-no-cnv', 'custom', 'boolean'],
     ['top_nsigma', '--top-nsigma', undefined, 'sampling', 'number'],
+    ['simple_io', '--simple-io', undefined, 'custom', 'boolean'],
   ])('cli %s', (id, flag, short, category, type) => {
     const r = byId(cli, id)!;
     expect([r.flag, r.short, r.category, r.type]).toEqual([flag, short, category, type]);
@@ -108,45 +153,48 @@ describe('parseHelpText on small texts', () => {
   it('reads the paste area example as three records', () => {
     const records = parseHelpText(PASTE_EXAMPLE);
     expect(records.map((r) => [r.id, r.short, r.category, r.type, r.defaultValue])).toEqual([
-      ['help', '-h', 'server', 'string', ''],
-      ['model', '-m', 'server', 'file', ''],
+      ['help', '-h', 'custom', 'boolean', false],
+      ['model', '-m', 'custom', 'file', ''],
       ['ctx_size', '-c', 'context', 'number', 0],
     ]);
   });
 
-  it('reads an enum placeholder with its options and first default', () => {
-    const [r] = parseHelpText('-fa,   --flash-attn [on|off|auto]   set flash attention use');
-    expect(r).toMatchObject({ id: 'flash_attn', flag: '--flash-attn', short: '-fa', name: 'Flash Attn', type: 'enum', defaultValue: 'on' });
+  it('reads an enum placeholder with its options and its stated or first default', () => {
+    const [r, s] = parseHelpText('-fa,   --flash-attn [on|off|auto]   set flash attention use (default: auto)\n--sm {A,B}  split');
+    expect(r).toMatchObject({ id: 'flash_attn', flag: '--flash-attn', short: '-fa', name: 'Flash Attn', type: 'enum', defaultValue: 'auto' });
     expect(r.options).toEqual(['on', 'off', 'auto']);
+    expect(s).toMatchObject({ type: 'enum', options: ['a', 'b'], defaultValue: 'a' });
   });
 
-  it('takes a first long flag followed by a comma as the short flag', () => {
+  it('reads one, two and three forms; the last long form names the record', () => {
     const records = parseHelpText(
       ['--main-opt N        something', '--gpu-layers, --n-gpu-layers N   number of layers', '-ngl, --gpu-layers, --n-gpu-layers N   more'].join('\n'),
     );
     expect(records).toHaveLength(2);
-    expect(records[1]).toMatchObject({ short: '--gpu-layers', flag: '--n-gpu-layers', type: 'number' });
-    expect(records[1].detailedHelp).toBe('number of layers\n-ngl, --gpu-layers, --n-gpu-layers N   more');
+    expect(records[1]).toMatchObject({ short: '--gpu-layers', flag: '--n-gpu-layers', type: 'number', aliases: ['--gpu-layers', '--n-gpu-layers'] });
+    // The third line's long forms are taken already: it gives no record.
+    expect(records[1].detailedHelp).toBe('number of layers');
   });
 
   it.each([
-    ['--rope-scaling {none,linear,yarn}    method', null],
+    ['--rope-scaling {none,linear,yarn}    method', { flag: '--rope-scaling', placeholder: '{none,linear,yarn}', description: 'method' }],
     ['--rope-scaling  {none,linear,yarn}   method', { flag: '--rope-scaling', placeholder: '', description: '{none,linear,yarn}   method' }],
     ['----- common params -----', null],
-    ['----- sampling -----', { flag: '-----', placeholder: 'sampling', description: '----' }],
+    ['----- sampling -----', null],
     ['--foo:', { flag: '--foo', placeholder: '', description: '' }],
-    ['--foo N: the text', { flag: '--foo', placeholder: 'N', description: 'the text' }],
+    ['--foo N : the text', { flag: '--foo', placeholder: 'N', description: 'the text' }],
     ['--foo - the text', { flag: '--foo', placeholder: '', description: 'the text' }],
     ['--foo N one blank', null],
-    ['--foo', null],
-    ['--foo N', null],
-    // Runs are read whole: never "--foo" + "-bar", never placeholder "abc" + "-def".
+    ['--foo', { flag: '--foo', placeholder: '', description: '' }],
+    ['--foo N', { flag: '--foo', placeholder: 'N', description: '' }],
     ['--foo-bar baz', null],
-    ['--foo abc-def', null],
     ['--foo abc-def  text', { flag: '--foo', placeholder: 'abc-def', description: 'text' }],
-    ['--lora-scaled FNAME SCALE   path', null],
-    ['--dev <a,b>   list', null],
-    ['-x,--foo  text', null],
+    ['--lora-scaled FNAME SCALE   path', { flag: '--lora-scaled', placeholder: 'FNAME SCALE', description: 'path' }],
+    ['-hf,   -hfr, --hf-repo <user>/<model>[:quant]', { flag: '--hf-repo', placeholder: '<user>/<model>[:quant]', description: '' }],
+    ['-l, --logit-bias TOKEN_ID(+/-)BIAS   bias', { flag: '--logit-bias', placeholder: 'TOKEN_ID(+/-)BIAS', description: 'bias' }],
+    ['--logit-bias EOS-inf)', null],
+    ['-x,--foo  text', { flag: '--foo', placeholder: '', description: 'text' }],
+    ['-x, text', null],
     ['- does not print', null],
   ])('option line form: %j', (line, expected) => {
     const read = readOptionLine(line);
@@ -154,9 +202,9 @@ describe('parseHelpText on small texts', () => {
     else expect({ flag: read?.flag, placeholder: read?.placeholder, description: read?.description }).toEqual(expected);
   });
 
-  it('gives an empty description the fallback and lets nothing continue it', () => {
-    const [r] = parseHelpText('--foo:\n   more words here\n');
-    expect(r).toMatchObject({ description: 'Custom flag argument', detailedHelp: '' });
+  it('gives an empty description the fallback; only deeper indented lines continue it', () => {
+    expect(parseHelpText('--foo:\nmore words here\n')[0]).toMatchObject({ description: 'Custom flag argument', detailedHelp: '' });
+    expect(parseHelpText('--foo X\n     more words\n')[0]).toMatchObject({ description: 'more words', detailedHelp: 'more words' });
   });
 
   it('ends an option at a blank line, keeps the first of a long flag, and handles CRLF', () => {
@@ -164,42 +212,42 @@ describe('parseHelpText on small texts', () => {
     const records = parseHelpText(text);
     expect(records.map((r) => [r.flag, r.detailedHelp, r.category])).toEqual([
       ['--alpha', 'first\nsecond line', 'custom'],
-      ['-----', '----', 'sampling'],
       ['--beta', 'b', 'sampling'],
     ]);
   });
 
-  it('files an option under a word of its own line and the options after a word in a description', () => {
-    const records = parseHelpText(['--a   plain', '--b   uses the http: port', '--c   next', '--d   sampler order'].join('\n'));
-    expect(records.map((r) => r.category)).toEqual(['custom', 'server', 'server', 'sampling']);
+  it('files an option under a word of its own line only', () => {
+    const records = parseHelpText(['--a   plain', '--b   uses the http: port', '     and the sampler', '--c   next', '--d   sampler order'].join('\n'));
+    expect(records.map((r) => r.category)).toEqual(['custom', 'server', 'custom', 'sampling']);
   });
 
   it('gives an empty list for a text without option lines', () => {
     expect(parseHelpText('')).toEqual([]);
-    expect(parseHelpText('usage: llama-server [options]\n\nno options here')).toEqual([]);
+    expect(parseHelpText('usage: llama-server [options]\n\nno options here\n----- rule -----')).toEqual([]);
   });
 });
 
 describe('inferFlagType', () => {
   it.each([
     ['STRING', '--alias', 'set alias', 'string'],
-    ['PORT', '--alias', 'x', 'number'],
-    ['HOST', '--alias', 'x', 'string'],
+    ['PORT', '--port', 'x', 'number'],
+    ['HOST', '--host', 'x', 'string'],
     ['FNAME', '--alias', 'x', 'file'],
+    ['JINJA_TEMPLATE_FILE', '--chat-template-file', 'x', 'file'],
     ['N', '--alias', 'x', 'number'],
+    ['P', '--draft-p-min', 'x', 'number'],
+    ['<0...100>', '--poll', 'x', 'number'],
+    ['CTX_SIZE', '--foo', 'x', 'number'],
     ['', '--no-thing', 'do not', 'boolean'],
-    ['', '--enable-thing', 'x', 'boolean'],
-    ['', '--mlock', 'force system to keep model in RAM', 'string'],
-    ['', '--foo', 'Toggle the thing', 'boolean'],
-    ['PATH', '--models-dir', 'directory of models', 'file'],
-    ['PATH', '--static-path', 'directory to serve', 'directory'],
-    ['X', '--cache-path-dir', 'x', 'string'],
-    ['PATH', '--cache-path-dir', 'x', 'directory'],
-    ['X', '--path-file-dir', 'x', 'file'],
-    ['JINJA_TEMPLATE', '--chat-template', 'x', 'number'],
-    ['N', '--no-mmproj', 'disable', 'file'],
+    ['', '--mlock', 'force system to keep model in RAM', 'boolean'],
+    ['PATH', '--models-dir', 'directory of models', 'directory'],
+    ['PATH', '--slot-save-path', 'path to save slot kv cache', 'directory'],
+    ['PATH', '--file-path', 'x', 'file'],
+    ['MODEL_URL', '--model-url', 'x', 'string'],
+    ['JINJA_TEMPLATE', '--chat-template', 'x', 'string'],
+    ['KEY=TYPE:VALUE', '--override-kv', 'x', 'string'],
+    ['N0,N1,N2,...', '--tensor-split', 'x', 'string'],
     ['|', '--foo', 'x', 'string'],
-    ['[|]', '--foo', 'enable', 'string'],
   ])('%j %j %j gives %s', (p, f, d, type) => {
     expect(inferFlagType(p, f, d)).toEqual({ type });
   });
@@ -207,6 +255,7 @@ describe('inferFlagType', () => {
   it('reads enum options lower-cased, without brackets and empty pieces', () => {
     expect(inferFlagType('<0|1>', '--x', '')).toEqual({ type: 'enum', options: ['0', '1'] });
     expect(inferFlagType('[On||OFF|]', '--x', '')).toEqual({ type: 'enum', options: ['on', 'off'] });
+    expect(inferFlagType('{none,Layer,row}', '--x', '')).toEqual({ type: 'enum', options: ['none', 'layer', 'row'] });
   });
 });
 
@@ -235,5 +284,22 @@ describe('labelFromFlag and normalizeFlag', () => {
     expect(r.category).toBe('model');
     expect(r.description).toBe('Custom flag argument');
     expect(r.detailedHelp).toBe('');
+  });
+
+  it.each([
+    ['number', 'temperature (default: 0.8)', 0.8],
+    ['number', 'size (default: 4096, 0 = loaded from model)', 4096],
+    ['number', 'polling (0 - no polling, default: 50)', 50],
+    ['number', 'threads (default: same as --threads)', 0],
+    ['number', 'base (default: loaded from model)', 0],
+    ['boolean', 'escapes (default: true)', true],
+    ['boolean', 'batching (default: enabled)', false],
+    ['string', 'listen (default: 127.0.0.1)', '127.0.0.1'],
+    ['string', 'mask (default: "")', ''],
+    ['string', 'key (default: none)', ''],
+    ['string', 'format (default: deepseek; allowed values: deepseek, none)', ''],
+    ['file', 'model (default: unused)', ''],
+  ] as const)('a %s record with %j defaults to %j', (type, description, expected) => {
+    expect(normalizeFlag({ ...draft, type, description, detailedHelp: description }, 'server').defaultValue).toEqual(expected);
   });
 });

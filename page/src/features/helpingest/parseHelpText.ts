@@ -15,7 +15,12 @@ export interface DraftFlag {
   options?: readonly string[];
   description: string;
   detailedHelp: string;
+  /** Every long form of the line when it had more than one ("--embedding, --embeddings"). */
+  aliases?: readonly string[];
 }
+
+/** A parsed record: an option record that may name the other long forms of its line. */
+export type ParsedFlag = FlagDefinition & { readonly aliases?: readonly string[] };
 
 const FALLBACK_DESCRIPTION = 'Custom flag argument';
 const START_CATEGORY = 'custom';
@@ -35,11 +40,38 @@ export function idFromFlag(flag: string): string {
   return bare.replace(/-/g, '_');
 }
 
+/** Server defaults that mean "nothing given": such a text is no value to write. */
+const NO_VALUE_WORDS = new Set(['none', 'unused', 'disabled', 'enabled', 'empty', 'unset']);
+const NUMBER_TEXT = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
+
+/** The text after the first "default:" of a description, up to a comma or a closing parenthesis. */
+function statedDefault(description: string): string | null {
+  const match = /\bdefault:[ \t]*([^,)]*)/i.exec(description);
+  return match ? trimBlanks(match[1]) : null;
+}
+
+/**
+ * The record's default: the "(default: X)" of its description when X fits
+ * the type, else false for a switch, 0 for a number, the first choice of an
+ * enum and the empty text otherwise.
+ */
 function defaultFor(record: DraftFlag): FlagValue {
-  if (record.type === 'boolean') return false;
-  if (record.type === 'number') return 0;
-  if (record.options && record.options.length > 0) return record.options[0];
-  return '';
+  const stated = statedDefault(record.description);
+  if (record.type === 'boolean') {
+    if (stated === 'true') return true;
+    return false;
+  }
+  if (record.type === 'number') {
+    return stated !== null && NUMBER_TEXT.test(stated) ? Number(stated) : 0;
+  }
+  if (record.options && record.options.length > 0) {
+    const choice = stated === null ? undefined : record.options.find((option) => option === stated.toLowerCase());
+    return choice ?? record.options[0];
+  }
+  if (stated === null) return '';
+  const text = stated.replace(/^(["'`])(.*)\1$/, '$2');
+  if (text === '' || /\s/.test(text) || NO_VALUE_WORDS.has(text.toLowerCase())) return '';
+  return text;
 }
 
 /**
@@ -47,9 +79,9 @@ function defaultFor(record: DraftFlag): FlagValue {
  * "Custom flag argument" when empty, and the default value settled by type.
  * The category stands in only for a record that has none of its own.
  */
-export function normalizeFlag(record: DraftFlag, category: string): FlagDefinition {
+export function normalizeFlag(record: DraftFlag, category: string): ParsedFlag {
   const finished: {
-    -readonly [K in keyof FlagDefinition]: FlagDefinition[K];
+    -readonly [K in keyof ParsedFlag]: ParsedFlag[K];
   } = {
     id: record.id,
     flag: record.flag,
@@ -61,6 +93,7 @@ export function normalizeFlag(record: DraftFlag, category: string): FlagDefiniti
     description: record.description === '' ? FALLBACK_DESCRIPTION : record.description,
     detailedHelp: record.detailedHelp,
     defaultValue: defaultFor(record),
+    ...(record.aliases !== undefined ? { aliases: record.aliases } : {}),
   };
   return finished;
 }
@@ -75,31 +108,50 @@ function draftFromLine(line: string, category: string): DraftFlag | null {
     flag: option.flag,
     ...(option.short !== undefined ? { short: option.short } : {}),
     name: labelFromFlag(option.flag),
-    category,
+    category: sectionCategory(line) ?? category,
     type,
     ...(options !== undefined ? { options } : {}),
     description,
     detailedHelp: description,
+    ...(option.longForms.length > 1 ? { aliases: option.longForms } : {}),
   };
 }
 
+function indentOf(line: string): number {
+  return line.length - line.replace(/^[ \t]+/, '').length;
+}
+
 /**
- * The option records of a `--help` text, in the order of their option lines,
- * at most one per long flag (the first one wins). Section headings and words
- * in the lines file the options under categories as they go.
+ * The option records of a `--help` text, one per option line, in their order;
+ * a line whose long forms are all taken already gives none.
+ *
+ * An option line is one or more flag forms, a placeholder and a description;
+ * the lines after it that are indented deeper (or that do not read as an
+ * option line while it has a description) continue it. Any other line is a
+ * heading: it sets the category of the options under it by the section words,
+ * or `custom` when it names none. An option's own line may name its category
+ * too; its description's later lines never change a category.
  */
-export function parseHelpText(text: string): FlagDefinition[] {
-  const result: FlagDefinition[] = [];
+export function parseHelpText(text: string): ParsedFlag[] {
+  const result: ParsedFlag[] = [];
   const taken = new Set<string>();
-  let category = START_CATEGORY;
+  let section = START_CATEGORY;
   let current: DraftFlag | null = null;
+  let currentIndent = 0;
 
   const finishCurrent = () => {
-    if (current && !taken.has(current.flag)) {
-      taken.add(current.flag);
-      result.push(normalizeFlag(current, category));
+    if (current) {
+      const forms = current.aliases ?? [current.flag];
+      if (!forms.some((form) => taken.has(form))) {
+        for (const form of forms) taken.add(form);
+        result.push(normalizeFlag(current, section));
+      }
     }
     current = null;
+  };
+  const continueCurrent = (open: DraftFlag, line: string) => {
+    open.description = open.description === '' ? line : `${open.description} ${line}`;
+    open.detailedHelp = open.detailedHelp === '' ? line : `${open.detailedHelp}\n${line}`;
   };
 
   for (const rawLine of text.split('\n')) {
@@ -108,15 +160,22 @@ export function parseHelpText(text: string): FlagDefinition[] {
       finishCurrent();
       continue;
     }
-    category = sectionCategory(line) ?? category;
-    const draft = draftFromLine(line, category);
+    const indent = indentOf(rawLine);
+    const open = current as DraftFlag | null;
+    if (open !== null && indent > currentIndent) {
+      continueCurrent(open, line);
+      continue;
+    }
+    const draft = draftFromLine(line, section);
     if (draft) {
       finishCurrent();
       current = draft;
-    } else if (current !== null && (current as DraftFlag).description !== '') {
-      const open: DraftFlag = current;
-      open.description = `${open.description} ${line}`;
-      open.detailedHelp = `${open.detailedHelp}\n${line}`;
+      currentIndent = indent;
+    } else if (open !== null && open.description !== '') {
+      continueCurrent(open, line);
+    } else {
+      finishCurrent();
+      section = sectionCategory(line) ?? START_CATEGORY;
     }
   }
   finishCurrent();

@@ -18,13 +18,3 @@ export function trimBlanks(text: string): string {
 export function isBlankText(text: string): boolean {
   return trimBlanks(text) === '';
 }
-
-/** ASCII letters, digits, "_" and "-". */
-export function isFlagChar(c: string | undefined): boolean {
-  return c !== undefined && /^[A-Za-z0-9_-]$/.test(c);
-}
-
-/** The flag characters and "|", ".", "<", ">", "[", "]". */
-export function isPlaceholderChar(c: string | undefined): boolean {
-  return c !== undefined && /^[A-Za-z0-9_\-|.<>[\]]$/.test(c);
-}

@@ -6,7 +6,7 @@ import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
 let requests: { url: string; init?: RequestInit }[];
-let answer: () => Promise<Response>;
+let answer: (init?: RequestInit) => Promise<Response>;
 
 const q = (id: string) => byTestId(id, dom.container);
 const all = (id: string) => [...dom.container.querySelectorAll(`[data-testid="${id}"]`)].map((el) => el.textContent);
@@ -34,12 +34,63 @@ function json(status: number, statusText: string, body: unknown): Response {
   return { ok: status >= 200 && status < 300, status, statusText, json: async () => body, body: null } as unknown as Response;
 }
 
+/**
+ * A streamed answer whose chunks the test hands over one by one. Aborting the
+ * request's signal breaks the read off as a real fetch body does.
+ */
+function controlledStream() {
+  const waiting: { resolve(r: ReadableStreamReadResult<Uint8Array>): void; reject(e: unknown): void }[] = [];
+  const queued: ReadableStreamReadResult<Uint8Array>[] = [];
+  let signal: AbortSignal | undefined;
+  const encoder = new TextEncoder();
+  const deliver = (r: ReadableStreamReadResult<Uint8Array>) => {
+    const reader = waiting.shift();
+    if (reader) reader.resolve(r);
+    else queued.push(r);
+  };
+  const response = (init?: RequestInit) => {
+    signal = init?.signal ?? undefined;
+    signal?.addEventListener('abort', () => waiting.splice(0).forEach((w) => w.reject(new DOMException('aborted', 'AbortError'))));
+    return {
+      ok: true,
+      status: 200,
+      statusText: 'OK',
+      body: {
+        getReader: () => ({
+          read: () =>
+            new Promise<ReadableStreamReadResult<Uint8Array>>((resolve, reject) => {
+              if (signal?.aborted) reject(new DOMException('aborted', 'AbortError'));
+              else if (queued.length > 0) resolve(queued.shift()!);
+              else waiting.push({ resolve, reject });
+            }),
+        }),
+      },
+    } as unknown as Response;
+  };
+  return {
+    response,
+    aborted: () => signal?.aborted === true,
+    piece: async (text: string) => {
+      await act(async () => {
+        deliver({ done: false, value: encoder.encode(`data: ${JSON.stringify({ choices: [{ delta: { content: text } }] })}\n\n`) });
+        await new Promise((r) => setTimeout(r, 5));
+      });
+    },
+    end: async () => {
+      await act(async () => {
+        deliver({ done: true, value: undefined });
+        await new Promise((r) => setTimeout(r, 5));
+      });
+    },
+  };
+}
+
 beforeEach(() => {
   requests = [];
   answer = async () => json(200, 'OK', { choices: [{ message: { content: 'Hi there' } }], usage: { completion_tokens: 2 } });
   vi.stubGlobal('fetch', async (url: string, init?: RequestInit) => {
     requests.push({ url, init });
-    return answer();
+    return answer(init);
   });
   dom = mountPoint();
 });
@@ -87,6 +138,111 @@ describe('ChatPlayground', () => {
     await send('two');
     const body = JSON.parse(String(requests[1].init!.body)) as { messages: { role: string; content: string }[] };
     expect(body.messages.map((m) => m.role)).toEqual(['system', 'user', 'assistant', 'user']);
+  });
+
+  it('ends the error text with the reason in a JSON body', async () => {
+    answer = async () => json(503, 'Service Unavailable', { error: { code: 503, message: 'Loading model', type: 'unavailable_error' } });
+    render();
+    await send('too early');
+    expect(all('chat-answer')).toEqual(['❌ Error connecting to server: Server returned HTTP 503: Service Unavailable — Loading model']);
+  });
+
+  it('shows "Generating response..." until the first piece, then the final speed in the badge and the footer', async () => {
+    const stream = controlledStream();
+    answer = async (init) => stream.response(init);
+    render();
+    await send('Hello');
+    expect(all('chat-answer')).toEqual(['Generating response...']);
+    await stream.piece('Hi');
+    expect(all('chat-answer')).toEqual(['Hi']);
+    await stream.piece(' there');
+    await stream.piece('!');
+    expect(q('chat-timing')).toBeNull();
+    await stream.end();
+    expect(all('chat-answer')).toEqual(['Hi there!']);
+    const footerSpeed = /^(\d+(?:\.\d)?) tokens\/sec\d+ms$/.exec(q('chat-timing')!.textContent ?? '')![1];
+    expect(q('chat-live-speed')!.textContent).toBe(`${footerSpeed} t/s(3 tok)`);
+    expect((q('chat-input') as HTMLInputElement).disabled).toBe(false);
+  });
+
+  it('shows an answer that streamed no text as empty, not as still generating', async () => {
+    const stream = controlledStream();
+    answer = async (init) => stream.response(init);
+    render();
+    await send('Hello');
+    await stream.end();
+    expect(all('chat-answer')).toEqual(['']);
+    expect(q('chat-live-speed')!.textContent).toBe('0 t/s(0 tok)');
+    // Only the last answer waits: the empty one before it stays empty.
+    const next = controlledStream();
+    answer = async (init) => next.response(init);
+    await send('Again');
+    expect(all('chat-answer')).toEqual(['', 'Generating response...']);
+    await next.end();
+  });
+
+  it('clearing the conversation aborts the answer in flight and drops it', async () => {
+    const stream = controlledStream();
+    answer = async (init) => stream.response(init);
+    render();
+    await send('Hello');
+    await stream.piece('Hi');
+    await act(async () => {
+      q('chat-clear')!.click();
+      await new Promise((r) => setTimeout(r, 5));
+    });
+    expect(stream.aborted()).toBe(true);
+    expect(all('chat-answer')).toEqual([]);
+    expect((q('chat-input') as HTMLInputElement).disabled).toBe(false);
+    // The next question goes out at once, with the cleared conversation.
+    answer = async () => json(200, 'OK', { choices: [{ message: { content: 'Next' } }] });
+    act(() => q('chat-stream')!.click());
+    await send('again');
+    expect(requests).toHaveLength(2);
+    expect(all('chat-answer')).toEqual(['Next']);
+  });
+
+  it('leaving the tab aborts the answer in flight', async () => {
+    const stream = controlledStream();
+    answer = async (init) => stream.response(init);
+    render();
+    await send('Hello');
+    await stream.piece('Hi');
+    act(() => dom.unmount());
+    expect(stream.aborted()).toBe(true);
+  });
+
+  it('keeps a streaming answer in view unless the list was scrolled up', async () => {
+    const stream = controlledStream();
+    answer = async (init) => stream.response(init);
+    render();
+    const list = q('chat-messages') as HTMLElement;
+    let height = 1000;
+    Object.defineProperty(list, 'scrollHeight', { configurable: true, get: () => height });
+    Object.defineProperty(list, 'clientHeight', { configurable: true, get: () => 200 });
+    Object.defineProperty(list, 'scrollTop', { configurable: true, writable: true, value: 0 });
+    await send('Hello');
+    expect(list.scrollTop).toBe(1000);
+    height = 1300;
+    await stream.piece('more');
+    expect(list.scrollTop).toBe(1300);
+    // The user scrolls up: the list stays where they left it.
+    list.scrollTop = 400;
+    act(() => {
+      list.dispatchEvent(new Event('scroll'));
+    });
+    height = 1600;
+    await stream.piece(' and more');
+    expect(list.scrollTop).toBe(400);
+    // Back at the end, it follows again.
+    list.scrollTop = 1400;
+    act(() => {
+      list.dispatchEvent(new Event('scroll'));
+    });
+    height = 1900;
+    await stream.piece('!');
+    expect(list.scrollTop).toBe(1900);
+    await stream.end();
   });
 
   it('pings the health address: 503 is Offline, 200 is OK', async () => {

@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'react';
 import { AlertCircle, CheckCircle2, Radio, RefreshCw, Send, Trash2, Zap } from 'lucide-react';
 import { ChatMessageView } from './ChatMessageView';
 import { CHAT_PATH, clientEndpoint } from './endpoint';
@@ -15,11 +16,21 @@ export interface ChatPlaygroundProps {
   isRunning: boolean;
 }
 
+/** How near the end (in pixels) the list counts as scrolled to its end. */
+const FOLLOW_SLACK_PX = 24;
+
 /** The playground tab: a chat with the running server over its HTTP interface. */
 export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: ChatPlaygroundProps) {
   const baseUrl = clientEndpoint(serverHost, serverPort);
   const state = usePlayground(baseUrl, apiKey);
   const { messages, isGenerating, health, liveSpeed } = state;
+  const listRef = useRef<HTMLDivElement>(null);
+  // The list follows a streaming answer while it is scrolled to its end; scrolling up stops that.
+  const followRef = useRef(true);
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (list && followRef.current) list.scrollTop = list.scrollHeight;
+  }, [messages]);
 
   return (
     <section className="flex h-full min-h-0" style={{ backgroundColor: 'var(--bg-main)' }} data-testid="chat-playground">
@@ -89,7 +100,15 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
           </div>
         </header>
 
-        <div className="min-h-0 flex-1 space-y-4 overflow-y-auto px-5 py-4" data-testid="chat-messages">
+        <div
+          ref={listRef}
+          onScroll={(event) => {
+            const list = event.currentTarget;
+            followRef.current = list.scrollHeight - list.scrollTop - list.clientHeight <= FOLLOW_SLACK_PX;
+          }}
+          className="min-h-0 flex-1 space-y-4 overflow-y-auto px-5 py-4"
+          data-testid="chat-messages"
+        >
           {messages.map((message, index) => (
             <ChatMessageView key={index} message={message} pending={isGenerating && index === messages.length - 1} />
           ))}

@@ -33,6 +33,8 @@ export interface ChatHooks {
   fetch?: typeof fetch;
   /** A clock in milliseconds. */
   now?: () => number;
+  /** Aborting it ends the request (the server stops generating an answer nobody reads). */
+  signal?: AbortSignal;
   /** A streamed answer is about to be read (its empty message can be shown). */
   onStreamStart?: () => void;
   /**
@@ -75,6 +77,22 @@ function member(value: unknown, key: string): unknown {
     : undefined;
 }
 
+/**
+ * The failure text of an answer that is not 2xx: its status, and the server's
+ * own reason when the body is JSON with `error.message` (llama-server answers
+ * 503 with "Loading model" while the model loads).
+ */
+export async function statusMessage(response: Response): Promise<string> {
+  const status = `Server returned HTTP ${response.status}: ${response.statusText}`;
+  let reason: unknown;
+  try {
+    reason = member(member(await response.json(), 'error'), 'message');
+  } catch {
+    reason = undefined;
+  }
+  return typeof reason === 'string' && reason.trim() !== '' ? `${status} — ${reason}` : status;
+}
+
 /** The text and token count of a whole (not streamed) answer. */
 export function readWholeAnswer(answer: unknown): { text: string; tokens: number } {
   const choices = member(answer, 'choices');
@@ -94,8 +112,9 @@ export async function requestChat(request: ChatRequest, hooks: ChatHooks = {}): 
   const doFetch = hooks.fetch ?? ((input: RequestInfo | URL, init?: RequestInit) => fetch(input, init));
   const now = hooks.now ?? (() => performance.now());
   const startedAt = now();
-  const response = await doFetch(`${request.baseUrl}${CHAT_PATH}`, chatRequestInit(request));
-  if (!response.ok) throw new Error(`Server returned HTTP ${response.status}: ${response.statusText}`);
+  const init = chatRequestInit(request);
+  const response = await doFetch(`${request.baseUrl}${CHAT_PATH}`, hooks.signal ? { ...init, signal: hooks.signal } : init);
+  if (!response.ok) throw new Error(await statusMessage(response));
 
   if (!request.stream) {
     const { text, tokens } = readWholeAnswer(await response.json());

@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { pingHealth, requestChat } from './chatRequest';
 import type { ChatRole } from './chatRequest';
 
@@ -42,13 +42,31 @@ export function usePlayground(baseUrl: string, apiKey: string) {
   const [health, setHealth] = useState<HealthState>('idle');
 
   const generatingRef = useRef(false);
+  /** The request in flight; aborting it stops the server's work on it. */
+  const inFlightRef = useRef<AbortController | null>(null);
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
+
+  /** Ends the request in flight, if any; its answer and its failure are dropped. */
+  const abortInFlight = useCallback(() => {
+    const inFlight = inFlightRef.current;
+    if (!inFlight) return;
+    inFlightRef.current = null;
+    inFlight.abort();
+    generatingRef.current = false;
+    setIsGenerating(false);
+  }, []);
+
+  // Leaving the tab unmounts the playground: the question asked there is not left running.
+  useEffect(() => abortInFlight, [abortInFlight]);
 
   const sendChat = useCallback(async () => {
     const text = input.trim();
     if (text === '' || generatingRef.current) return;
     generatingRef.current = true;
+    const controller = new AbortController();
+    inFlightRef.current = controller;
+    const current = () => inFlightRef.current === controller;
     const conversation: ChatMessage[] = [...messagesRef.current, { role: 'user', content: text }];
     messagesRef.current = conversation;
     setMessages(conversation);
@@ -60,27 +78,36 @@ export function usePlayground(baseUrl: string, apiKey: string) {
       const outcome = await requestChat(
         { baseUrl, apiKey, messages: conversation, temperature, maxTokens, stream },
         {
-          onStreamStart: () => setMessages((current) => [...current, { role: 'assistant', content: '' }]),
+          signal: controller.signal,
+          onStreamStart: () => {
+            if (current()) setMessages((shown) => [...shown, { role: 'assistant', content: '' }]);
+          },
           onPiece: (answer, count, live) => {
+            if (!current()) return;
             setLiveCount(count);
             if (live !== undefined) setLiveSpeed(live);
-            setMessages((current) => withLastAnswer(current, { content: answer }));
+            setMessages((shown) => withLastAnswer(shown, { content: answer }));
           },
         },
       );
+      if (!current()) return;
       const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec };
       if (stream) {
         setLiveSpeed(outcome.tokensPerSec);
         setLiveCount(outcome.count);
-        setMessages((current) => withLastAnswer(current, timing));
+        setMessages((shown) => withLastAnswer(shown, timing));
       } else {
-        setMessages((current) => [...current, { role: 'assistant', content: outcome.text, ...timing }]);
+        setMessages((shown) => [...shown, { role: 'assistant', content: outcome.text, ...timing }]);
       }
     } catch (error) {
-      setMessages((current) => [...current, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}` }]);
+      if (!current()) return;
+      setMessages((shown) => [...shown, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}` }]);
     } finally {
-      generatingRef.current = false;
-      setIsGenerating(false);
+      if (current()) {
+        inFlightRef.current = null;
+        generatingRef.current = false;
+        setIsGenerating(false);
+      }
     }
   }, [input, baseUrl, apiKey, temperature, maxTokens, stream]);
 
@@ -90,8 +117,9 @@ export function usePlayground(baseUrl: string, apiKey: string) {
   }, [baseUrl]);
 
   const clearConversation = useCallback(() => {
+    abortInFlight();
     setMessages([{ role: 'system', content: systemPrompt }]);
-  }, [systemPrompt]);
+  }, [systemPrompt, abortInFlight]);
 
   return {
     messages,

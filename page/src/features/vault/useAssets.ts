@@ -37,12 +37,17 @@ export function dialogFilters(filters: readonly FileFilter[] | undefined): Dialo
   return filters.map((filter) => ({ name: filter.name, extensions: [...filter.extensions] }));
 }
 
-/** The first executable and model of an answer, for the choices that were empty when the scan began. */
+/**
+ * The first executable and model of an answer, for the choices that were empty
+ * when the scan began. The executable is the first server the scan found, or
+ * the first executable when it found no server (a build folder holds both).
+ */
 export function firstPicks(
   answer: ScanResult,
   wanted: { binary: boolean; model: boolean },
 ): { binaryPath?: string; modelPath?: string } {
-  const binary = wanted.binary && Array.isArray(answer.binaries) ? answer.binaries[0] : undefined;
+  const binaries = wanted.binary && Array.isArray(answer.binaries) ? answer.binaries : [];
+  const binary = binaries.find((b) => b?.type === 'server') ?? binaries[0];
   const model = wanted.model && Array.isArray(answer.models) ? answer.models[0] : undefined;
   return {
     ...(binary && typeof binary.path === 'string' ? { binaryPath: binary.path } : {}),

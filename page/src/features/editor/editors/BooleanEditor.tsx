@@ -1,10 +1,12 @@
+import { switchValueIsOn } from '../../../model/commandArgs';
 import type { ValueEditorProps } from './editorProps';
 import { LABEL_CLASS, LABEL_STYLE, choiceStyle } from './editorProps';
 
 /** "Enabled" stores true and switches the option on; "Omitted" stores false and switches it off. */
-export function BooleanEditor({ shown, isEnabled, onToggle, onChangeValue }: ValueEditorProps) {
-  const enabledChosen = shown === true && isEnabled;
-  const omittedChosen = !isEnabled || shown === false;
+export function BooleanEditor({ flag, shown, isEnabled, onToggle, onChangeValue }: ValueEditorProps) {
+  const on = switchValueIsOn(flag, shown);
+  const enabledChosen = on && isEnabled;
+  const omittedChosen = !isEnabled || !on;
   return (
     <div className="flex items-center gap-2">
       <span className={LABEL_CLASS} style={LABEL_STYLE}>
