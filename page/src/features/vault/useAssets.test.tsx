@@ -90,6 +90,40 @@ describe('useAssets scans', () => {
     expect(scans.map((s) => s.folders)).toEqual([['D:\\AI'], ['D:\\AI', 'E:\\Models']]);
     m.unmount();
   });
+
+  it.each([
+    ['the newer scan answers first', [1, 0]],
+    ['the older scan answers first', [0, 1]],
+  ])('overlapping scans: the newest answer wins and scanning lasts until the last ends (%s)', async (_, order) => {
+    vi.spyOn(apiBridge, 'openDirectory').mockResolvedValueOnce('E:\\Models');
+    const m = mountWithSettings(useAssets, blank());
+    act(() => m.value().addScanFolder());
+    await settle();
+    expect(scans).toHaveLength(2);
+    const answers = [result([], ['C:\\old.gguf']), result([], ['C:\\old.gguf', 'E:\\Models\\new.gguf'])];
+    scans[order[0]].answer.resolve(answers[order[0]]);
+    await settle();
+    expect(m.value().isScanning).toBe(true);
+    scans[order[1]].answer.resolve(answers[order[1]]);
+    await settle();
+    expect(m.value().isScanning).toBe(false);
+    expect(m.value().assets?.models.map((model) => model.path)).toEqual(['C:\\old.gguf', 'E:\\Models\\new.gguf']);
+    m.unmount();
+  });
+
+  it('shows an older answer while the newer scan fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const m = mountWithSettings(useAssets, blank());
+    act(() => m.value().runScan());
+    scans[1].answer.reject(new Error('gone'));
+    await settle();
+    expect(m.value().isScanning).toBe(true);
+    scans[0].answer.resolve(result([], ['C:\\only.gguf']));
+    await settle();
+    expect(m.value().isScanning).toBe(false);
+    expect(m.value().assets?.models[0].path).toBe('C:\\only.gguf');
+    m.unmount();
+  });
 });
 
 describe('useAssets choices', () => {
