@@ -79,3 +79,11 @@ export function stubClipboard() {
   Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
   return writeText;
 }
+
+/** Clicks an element and lets the answers it waits for (a clipboard write) arrive. */
+export async function clickAndSettle(element: Element | null): Promise<void> {
+  click(element);
+  await act(async () => {
+    for (let i = 0; i < 5; i += 1) await Promise.resolve();
+  });
+}
