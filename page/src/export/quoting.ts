@@ -61,6 +61,11 @@ export function hasControlCharacter(text: string): boolean {
   return /[\x00-\x1f\x7f]/.test(text);
 }
 
+/** A POSIX word for a line pasted into a terminal: single quotes, or $'...' when the text holds a control character. */
+export function posixPasteQuote(text: string): string {
+  return hasControlCharacter(text) ? bashAnsiCQuote(text) : posixSingleQuote(text);
+}
+
 export function shWord(text: string): string {
   return PLAIN_POSIX.test(text) ? plainForm(text) : posixSingleQuote(text);
 }

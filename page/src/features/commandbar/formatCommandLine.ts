@@ -1,12 +1,10 @@
 import { DEFAULT_BINARY_NAME, SECRET_LONG_FLAGS } from '../../model/constants';
 import {
-  bashAnsiCQuote,
   batExecutable,
   cmdCheckedLine,
-  hasControlCharacter,
   isPlainPosix,
   isPlainWindows,
-  posixSingleQuote,
+  posixPasteQuote,
   refuseLineBreaks,
   windowsArgQuote,
 } from '../../export/quoting';
@@ -33,14 +31,8 @@ export function formatCommandLine(binaryPath: string, args: readonly string[]): 
 /** The shell a copied line is pasted into: a POSIX shell, or the Windows command interpreter. */
 export type HostKind = 'posix' | 'windows';
 
-// A pasted line must hold no control character: a tab would start the
-// terminal's completion and a line end would run the line early.
-function posixQuote(text: string): string {
-  return hasControlCharacter(text) ? bashAnsiCQuote(text) : posixSingleQuote(text);
-}
-
 function posixCopyWord(text: string): string {
-  return isPlainPosix(text) ? displayArg(text) : posixQuote(text);
+  return isPlainPosix(text) ? displayArg(text) : posixPasteQuote(text);
 }
 
 function windowsCopyWord(text: string): string {
@@ -59,7 +51,7 @@ export function copyCommandLine(binaryPath: string, args: readonly string[], hos
   const binary = binaryPath === '' ? DEFAULT_BINARY_NAME : binaryPath;
   if (host === 'posix') {
     // A first word holding "=" would be read as a variable assignment.
-    const first = isPlainPosix(binary) && !binary.includes('=') ? displayArg(binary) : posixQuote(binary);
+    const first = isPlainPosix(binary) && !binary.includes('=') ? displayArg(binary) : posixPasteQuote(binary);
     return [first, ...args.map(posixCopyWord)].join(' ');
   }
   refuseLineBreaks([binary, ...args]);
