@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiBridge } from '../../bridge';
 import type { OpenFileOptions, ScanResult } from '../../bridge';
 import type { FlagDefinition } from '../../catalogue';
+import { buildCommandArgs } from '../../model/commandArgs';
 import { STORAGE_KEYS } from '../../model/constants';
 import { deferred, memoryDeps, mountWithSettings, settle } from './testHarness';
 import { useAssets } from './useAssets';
@@ -185,6 +186,9 @@ describe('useAssets choices', () => {
     expect(s.binaryPath).toBe('C:\\b.exe');
     expect([s.flagValues.model_draft, s.flagValues.model]).toEqual(['C:\\d.gguf', 'C:\\m.gguf']);
     expect([s.enabledFlags.model_draft, s.enabledFlags.model]).toEqual([true, true]);
+    act(() => m.value().selectDiscoveredModel({ path: 'C:\\adapters\\style.gguf' }, 'lora'));
+    const args = buildCommandArgs(m.settings().flags, m.settings().flagValues, m.settings().enabledFlags, 'C:\\b.exe');
+    expect(args.slice(args.indexOf('--lora'), args.indexOf('--lora') + 2)).toEqual(['--lora', 'C:\\adapters\\style.gguf']);
     m.unmount();
   });
 });
