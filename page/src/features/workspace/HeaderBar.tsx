@@ -1,7 +1,9 @@
+import { useMemo } from 'react';
 import type { ReactNode } from 'react';
 import { Box, Folder, Palette, Play, Radio, ScanLine, Sparkles, Square } from 'lucide-react';
 import type { BinaryAsset, ModelAsset, ScanResult, SystemInfo } from '../../bridge';
-import { binaryChoices, binaryLabel, modelChoices, modelLabel } from './choices';
+import { binaryChoices, binaryLabel, modelChoices } from './choices';
+import { ModelPicker } from './ModelPicker';
 import { SystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
 import type { WorkspaceTab } from './types';
@@ -57,7 +59,7 @@ function Brand() {
 export function HeaderBar(props: HeaderBarProps) {
   const { binaryPath, modelPath, assets, isRunning } = props;
   const binaries = binaryChoices(assets, binaryPath);
-  const models = modelChoices(assets, modelPath);
+  const models = useMemo(() => modelChoices(assets, modelPath), [assets, modelPath]);
   const modelCount = assets?.models.length ?? 0;
 
   return (
@@ -103,22 +105,14 @@ export function HeaderBar(props: HeaderBarProps) {
               <span className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Model Weights (-m)</span>
               {props.fitBadge}
             </span>
-            <select
-              className={SELECT}
+            <ModelPicker
+              models={models}
               value={modelPath}
-              onChange={(e) => {
-                const chosen = models.find((m) => m.path === e.target.value);
-                if (chosen) props.onSelectDiscoveredModel(chosen, 'model');
-              }}
-              data-testid="model-select"
-            >
-              {modelPath === '' && <option value="">Select GGUF model...</option>}
-              {models.map((m, i) => (
-                <option key={`${i}:${m.path}`} value={m.path}>
-                  {modelLabel(m)}
-                </option>
-              ))}
-            </select>
+              label="Model Weights (-m)"
+              placeholder="Select GGUF model..."
+              onChoose={(chosen) => props.onSelectDiscoveredModel(chosen, 'model')}
+              testId="model-select"
+            />
           </div>
         </div>
 
