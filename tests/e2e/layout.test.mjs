@@ -141,6 +141,7 @@ describe('the real window layout', () => {
     });
     await app.page.click(sel('model-select'), { force: true });
     await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('model-select-list'), { timeout: 10000 });
+    await screenshot('layout-model-list-open');
     const drawn = await app.page.evaluate(() => document.querySelectorAll('[role="option"]').length);
     assert.ok(drawn > 0 && drawn < 100, `${drawn} rows drawn`);
     await app.page.evaluate((s) => {
