@@ -15,6 +15,16 @@ export class ScriptBuildError extends Error {
 const PLAIN_POSIX = /^[A-Za-z0-9 \-_./:=,+]+$/;
 const PLAIN_WINDOWS = /^[A-Za-z0-9 \-_./:=,+\\]+$/;
 
+/** A text that a POSIX shell reads as it stands, bare or in double quotes. */
+export function isPlainPosix(text: string): boolean {
+  return PLAIN_POSIX.test(text);
+}
+
+/** A text that the Windows command interpreter and C runtime read as it stands, bare or in double quotes. */
+export function isPlainWindows(text: string): boolean {
+  return PLAIN_WINDOWS.test(text);
+}
+
 function plainForm(text: string): string {
   return text.includes(' ') ? `"${text}"` : text;
 }
@@ -24,6 +34,36 @@ function plainForm(text: string): string {
 /** A POSIX single-quoted word: nothing inside is special; a quote is closed, escaped and reopened. */
 export function posixSingleQuote(text: string): string {
   return `'${text.replace(/'/g, `'\\''`)}'`;
+}
+
+/**
+ * A bash word in ANSI-C quotes ($'...') that holds no control character, no
+ * quote and no "!": for a line that is pasted into a terminal, where a tab
+ * would start completion, a line end would run the line and "!" could be read
+ * as a history reference. Non-ASCII characters stay as they are.
+ */
+export function bashAnsiCQuote(text: string): string {
+  let out = "$'";
+  for (const ch of text) {
+    const code = ch.codePointAt(0)!;
+    if (ch === '\\') out += '\\\\';
+    else if (ch === '\t') out += '\\t';
+    else if (ch === '\n') out += '\\n';
+    else if (ch === '\r') out += '\\r';
+    else if (ch === "'" || ch === '!' || code < 0x20 || code === 0x7f) out += `\\${code.toString(8).padStart(3, '0')}`;
+    else out += ch;
+  }
+  return `${out}'`;
+}
+
+/** Whether a text holds a control character (C0 or DEL). */
+export function hasControlCharacter(text: string): boolean {
+  return /[\x00-\x1f\x7f]/.test(text);
+}
+
+/** A POSIX word for a line pasted into a terminal: single quotes, or $'...' when the text holds a control character. */
+export function posixPasteQuote(text: string): string {
+  return hasControlCharacter(text) ? bashAnsiCQuote(text) : posixSingleQuote(text);
 }
 
 export function shWord(text: string): string {
@@ -94,7 +134,7 @@ export function batWord(text: string): string {
   return windowsArgQuote(text);
 }
 
-function batExecutable(path: string): string {
+export function batExecutable(path: string): string {
   if (path.includes('"')) {
     throw new ScriptBuildError('The executable path holds a double quote, which a Windows path cannot contain.');
   }
@@ -127,20 +167,30 @@ export function cmdLiteral(line: string): string {
   return out;
 }
 
-/** The whole command line of a batch script, or a clear error when it cannot be written. */
-export function batCommandLine(executable: string, args: readonly string[]): string {
-  for (const text of [executable, ...args]) {
+/** A clear error when a text holds a line break, which a Windows command line cannot carry. */
+export function refuseLineBreaks(texts: readonly string[]): void {
+  for (const text of texts) {
     if (/[\r\n]/.test(text)) {
       throw new ScriptBuildError('A value holds a line break, which a Windows batch script cannot pass to a program.');
     }
   }
-  const line = cmdLiteral(`${batExecutable(executable)} ${args.map(batWord).join(' ')}`);
+}
+
+/** A command line of already quoted words made literal for the command interpreter, or a clear error when too long. */
+export function cmdCheckedLine(words: string): string {
+  const line = cmdLiteral(words);
   if (line.length > CMD_MAX_LINE) {
     throw new ScriptBuildError(
       `The command line is ${line.length} characters long; a Windows batch script reads at most ${CMD_MAX_LINE}.`,
     );
   }
   return line;
+}
+
+/** The whole command line of a batch script, or a clear error when it cannot be written. */
+export function batCommandLine(executable: string, args: readonly string[]): string {
+  refuseLineBreaks([executable, ...args]);
+  return cmdCheckedLine(`${batExecutable(executable)} ${args.map(batWord).join(' ')}`);
 }
 
 export function shCommandLine(executable: string, args: readonly string[]): string {

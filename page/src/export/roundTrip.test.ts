@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DEFAULT_FLAGS } from '../catalogue';
 import { buildExport, launchScript } from './buildExport';
+import { AWKWARD, MULTILINE } from '../test/awkwardTexts';
 
 // Node's modules are loaded by name so the page's type check needs no Node typings.
 interface SpawnResult { status: number | null; stdout: Uint8Array; stderr: Uint8Array; error?: Error }
@@ -24,14 +25,6 @@ const env = (globalThis as unknown as { process: { env: Record<string, string | 
 
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 
-/** Texts that a careless script would split, expand or run. */
-const AWKWARD = [
-  'say "hi"', "it's", "'", '"', '"unbalanced', 'x"&echo INJECTED&"', '%PATH%', '%0 %1 %*', '%%', '$HOME',
-  '${HOME}', '$(echo run)', '`echo run`', 'a & b', 'a&&b', 'a|b', 'a;b', 'wow!', '!PATH!', '^caret^',
-  '(paren)', '<in >out', '*.gguf', '?', '~', '#hash', 'ĉäß 漢', '-x', '--', '-0.5', '-a.b', '-c:d', '',
-  'C:\\dir with space\\', 'C:\\trailing\\', '\\"', 'back\\\\"q', 'tab\there', 'it\u2019s', ' lead and trail ',
-];
-const MULTILINE = ['line one\nline two', 'cr\rlf'];
 
 function run(cmd: string, args: string[], options: Record<string, unknown> = {}): SpawnResult {
   return cp.spawnSync(cmd, args, { timeout: 180_000, ...options });

@@ -76,7 +76,7 @@ describe('loading the stored settings', () => {
       [STORAGE_KEYS.flagValues]: text,
       [STORAGE_KEYS.enabledFlags]: text,
       [STORAGE_KEYS.showCommandBar]: text,
-      [STORAGE_KEYS.customFolders]: text === '[1,2]' ? '[1,"a"]' : text,
+      [STORAGE_KEYS.customFolders]: text,
       [STORAGE_KEYS.flagsMatrix]: text,
     }));
     expect(s.flagValues).toEqual(PRESETS[0].values);
@@ -96,6 +96,13 @@ describe('loading the stored settings', () => {
     expect(s.flagValues).toEqual({ temp: 0.5, cleared: '', flash_attn: 'on' });
     expect(s.enabledFlags).toEqual({ temp: true });
     expect(warn).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps the usable folders of the stored scan list and leaves out the others with a warning', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const s = loadSettings(store({ [STORAGE_KEYS.customFolders]: '["/keep/folder",5,null,{"p":1},"D:\\\\AI"]' }));
+    expect(s.customFolders).toEqual(['/keep/folder', 'D:\\AI']);
+    expect(warn).toHaveBeenCalledTimes(1);
   });
 
   it('falls back to the catalogue when a stored option record is unusable or ids repeat', () => {

@@ -80,6 +80,23 @@ function readFlagValue(v: unknown): FlagValue | undefined {
   return isFlagValue(v) ? v : undefined;
 }
 
+/**
+ * A stored list of folders: empty (and a warning) when it is absent or not a
+ * JSON list; entries that are not texts are left out with a warning, the others kept.
+ */
+function readFolderList(value: unknown, key: string): readonly string[] {
+  if (value === undefined) return [];
+  if (!Array.isArray(value)) {
+    wrongShape(key);
+    return [];
+  }
+  const kept = value.filter((entry): entry is string => typeof entry === 'string');
+  if (kept.length < value.length) {
+    console.warn(`The stored setting ${key} had ${value.length - kept.length} unusable entries, left out.`);
+  }
+  return kept;
+}
+
 const readBoolean = (v: unknown): boolean | undefined => (typeof v === 'boolean' ? v : undefined);
 
 /** Reads every setting, falling back to each key's default when it is absent or unreadable. */
@@ -98,9 +115,7 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
   const showCommandBar = typeof storedShow === 'boolean' ? storedShow : true;
 
   const storedFolders = readJson(storage, STORAGE_KEYS.customFolders);
-  const foldersOk = Array.isArray(storedFolders) && storedFolders.every((f) => typeof f === 'string');
-  if (storedFolders !== undefined && !foldersOk) wrongShape(STORAGE_KEYS.customFolders);
-  const customFolders: readonly string[] = foldersOk ? [...(storedFolders as string[])] : [];
+  const customFolders = readFolderList(storedFolders, STORAGE_KEYS.customFolders);
 
   const storedMatrix = readJson(storage, STORAGE_KEYS.flagsMatrix);
   const storedList = storedMatrix === undefined ? null : readFlagList(storedMatrix);

@@ -105,3 +105,11 @@ export function accessibleName(element: Element): string {
 export function interactiveControls(within: ParentNode): Element[] {
   return [...within.querySelectorAll('button, a[href], input, select, textarea, [role="switch"], [role="tab"], [role="menuitem"]')];
 }
+
+/** Clicks an element and lets the answers it waits for (a clipboard write) arrive. */
+export async function clickAndSettle(element: Element | null): Promise<void> {
+  click(element);
+  await act(async () => {
+    for (let i = 0; i < 5; i += 1) await Promise.resolve();
+  });
+}

@@ -4,7 +4,7 @@ import { DEFAULT_FLAGS, PRESETS } from '../../catalogue';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { CommandBar } from './CommandBar';
 import type { CommandBarProps } from './CommandBar';
-import { byTestId, click, mountPoint, stubClipboard } from '../../test/dom';
+import { byTestId, click, clickAndSettle, mountPoint, stubClipboard } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 
 const FIRST_LINE =
@@ -70,9 +70,9 @@ describe('CommandBar', () => {
     expect(q('commandbar-box')!.getAttribute('title')).toBe('Click to copy full command line');
   });
 
-  it('copies the line from the button and the box, showing Copied! for the feedback time', () => {
+  it('copies the line from the button and the box, showing Copied! for the feedback time', async () => {
     render(props());
-    click(q('commandbar-copy'));
+    await clickAndSettle(q('commandbar-copy'));
     expect(writeText).toHaveBeenLastCalledWith(FIRST_LINE);
     expect(q('commandbar-copy')!.textContent).toBe('Copied!');
     act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1));
@@ -83,21 +83,59 @@ describe('CommandBar', () => {
     expect(writeText).toHaveBeenCalledTimes(2);
   });
 
-  it('shows Copied! even when the clipboard refuses', () => {
+  it('shows the failure hint in place of Copied! for the same time when the clipboard refuses', async () => {
     writeText.mockRejectedValue(new Error('denied'));
     render(props());
-    click(q('commandbar-copy'));
-    expect(q('commandbar-copy')!.textContent).toBe('Copied!');
+    await clickAndSettle(q('commandbar-copy'));
+    expect(q('commandbar-copy')!.textContent).toBe('Copy failed');
+    act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1));
+    expect(q('commandbar-copy')!.textContent).toBe('Copy failed');
+    act(() => vi.advanceTimersByTime(1));
+    expect(q('commandbar-copy')!.textContent).toBe('Copy Command');
     Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
-    expect(() => click(q('commandbar-box'))).not.toThrow();
+    await clickAndSettle(q('commandbar-box'));
+    expect(q('commandbar-copy')!.textContent).toBe('Copy failed');
   });
 
-  it('masks secrets in the box while the copy carries them whole', () => {
+  it('copies awkward values quoted for the host while the box keeps the display form', async () => {
+    const awkward = { flagValues: { alias: 'say "hi" $HOME' }, enabledFlags: { alias: true } };
+    render(props(awkward));
+    expect(boxText()).toBe('llama-server.exe --alias "say "hi" $HOME" ');
+    await clickAndSettle(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith(`llama-server.exe --alias 'say "hi" $HOME'`);
+    render(props({ ...awkward, hostKind: 'windows' }));
+    await clickAndSettle(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --alias "say \\"hi\\" $HOME"');
+  });
+
+  it('refuses a line the Windows command interpreter cannot carry, naming the reason', async () => {
+    render(props({ flagValues: { alias: 'two\nlines' }, enabledFlags: { alias: true }, hostKind: 'windows' }));
+    await clickAndSettle(q('commandbar-copy'));
+    expect(writeText).not.toHaveBeenCalled();
+    expect(q('commandbar-copy')!.textContent).toBe('Copy failed');
+    expect(q('commandbar-copy')!.title).toMatch(/line break/);
+  });
+
+  it('keeps a selection made in the box instead of copying', () => {
+    render(props());
+    const binary = q('commandbar-binary')!;
+    const range = document.createRange();
+    range.selectNodeContents(binary);
+    window.getSelection()!.removeAllRanges();
+    window.getSelection()!.addRange(range);
+    click(q('commandbar-box'));
+    expect(writeText).not.toHaveBeenCalled();
+    window.getSelection()!.removeAllRanges();
+    click(q('commandbar-box'));
+    expect(writeText).toHaveBeenCalledTimes(1);
+  });
+
+  it('masks secrets in the box while the copy carries them whole', async () => {
     render(props({ flagValues: { api_key: 'sk-very-secret', hf_token: 'hf_abc' }, enabledFlags: { api_key: true, hf_token: true } }));
     expect(dom.container.textContent).not.toContain('sk-very-secret');
     expect(dom.container.textContent).not.toContain('hf_abc');
     expect(boxText()).toBe('llama-server.exe --hf-token •••••••• --api-key •••••••• ');
-    click(q('commandbar-copy'));
+    await clickAndSettle(q('commandbar-copy'));
     expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --hf-token hf_abc --api-key sk-very-secret');
   });
 

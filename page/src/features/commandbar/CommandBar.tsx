@@ -1,12 +1,15 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { Check, ChevronDown, ChevronUp, Copy, Download, FileCode, Save, SquareTerminal, Terminal } from 'lucide-react';
+import { Check, ChevronDown, ChevronUp, Copy, Download, FileCode, Save, SquareTerminal, Terminal, X } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
 import type { ExportKind } from '../../export';
+import { ScriptBuildError } from '../../export/quoting';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
-import { displayArgs, displayBinary, formatCommandLine } from './formatCommandLine';
-import { writeClipboard } from '../../ui/clipboard';
+import { copyCommandLine, displayArgs, displayBinary } from './formatCommandLine';
+import type { HostKind } from './formatCommandLine';
+import { MSG_COPY_FAILED, writeClipboard } from '../../ui/clipboard';
+import type { CopyState } from '../../ui/clipboard';
 
 export interface CommandBarProps {
   binaryPath: string;
@@ -16,6 +19,8 @@ export interface CommandBarProps {
   onExportScript: (kind: ExportKind) => void | Promise<void>;
   isVisible: boolean;
   onToggleVisible: () => void;
+  /** The shell a copied line is meant for; the host's kind ("posix" when not given). */
+  hostKind?: HostKind;
 }
 
 interface ExportButton {
@@ -42,25 +47,38 @@ export function CommandBar({
   onExportScript,
   isVisible,
   onToggleVisible,
+  hostKind = 'posix',
 }: CommandBarProps) {
   const args = useMemo(
     () => buildCommandArgs(flags, flagValues, enabledFlags, binaryPath),
     [flags, flagValues, enabledFlags, binaryPath],
   );
-  const line = useMemo(() => formatCommandLine(binaryPath, args), [binaryPath, args]);
   const shownArgs = useMemo(() => displayArgs(args), [args]);
   const activeCount = useMemo(() => Object.values(enabledFlags).filter((on) => on === true).length, [enabledFlags]);
 
-  const [commandCopied, setCommandCopied] = useState(false);
+  const [copyState, setCopyState] = useState<CopyState>('idle');
+  // Why the line could not be copied, when the reason is known.
+  const [copyProblem, setCopyProblem] = useState<string | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
 
   const copyCommand = useCallback(() => {
-    writeClipboard(line);
-    setCommandCopied(true);
-    clearTimeout(copiedTimer.current);
-    copiedTimer.current = setTimeout(() => setCommandCopied(false), COPY_FEEDBACK_MS);
-  }, [line]);
+    let written: Promise<boolean>;
+    let problem: string | null = null;
+    try {
+      written = writeClipboard(copyCommandLine(binaryPath, args, hostKind));
+    } catch (error) {
+      if (!(error instanceof ScriptBuildError)) throw error;
+      problem = error.message;
+      written = Promise.resolve(false);
+    }
+    void written.then((accepted) => {
+      setCopyState(accepted ? 'copied' : 'failed');
+      setCopyProblem(accepted ? null : problem);
+      clearTimeout(copiedTimer.current);
+      copiedTimer.current = setTimeout(() => setCopyState('idle'), COPY_FEEDBACK_MS);
+    });
+  }, [binaryPath, args, hostKind]);
 
   const runExport = useCallback(
     (kind: ExportKind) => {
@@ -106,12 +124,13 @@ export function CommandBar({
           <button
             type="button"
             onClick={copyCommand}
+            title={copyState === 'failed' && copyProblem !== null ? copyProblem : undefined}
             className="flex items-center gap-1.5 rounded px-3 py-1 text-xs font-bold transition-opacity hover:opacity-90"
             style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
             data-testid="commandbar-copy"
           >
-            {commandCopied ? <Check size={13} aria-hidden /> : <Copy size={13} aria-hidden />}
-            {commandCopied ? 'Copied!' : 'Copy Command'}
+            {copyState === 'copied' ? <Check size={13} aria-hidden /> : copyState === 'failed' ? <X size={13} aria-hidden /> : <Copy size={13} aria-hidden />}
+            {copyState === 'copied' ? 'Copied!' : copyState === 'failed' ? MSG_COPY_FAILED : 'Copy Command'}
           </button>
           {EXPORT_BUTTONS.map(({ kind, label, title, Icon, accent }) => (
             <button
@@ -136,14 +155,19 @@ export function CommandBar({
             role="button"
             tabIndex={0}
             title="Click to copy full command line"
-            onClick={copyCommand}
+            onClick={(event) => {
+              // A drag that selected part of the line is a selection, not a copy.
+              const selection = window.getSelection();
+              if (selection && !selection.isCollapsed && event.currentTarget.contains(selection.anchorNode)) return;
+              copyCommand();
+            }}
             onKeyDown={(event) => {
               if (event.key === 'Enter' || event.key === ' ') {
                 event.preventDefault();
                 copyCommand();
               }
             }}
-            className="max-h-28 cursor-pointer overflow-y-auto whitespace-pre-wrap break-all rounded border px-3 py-2 font-mono text-xs leading-relaxed"
+            className="max-h-28 cursor-pointer select-text overflow-y-auto whitespace-pre-wrap break-all rounded border px-3 py-2 font-mono text-xs leading-relaxed"
             style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
             data-testid="commandbar-box"
           >

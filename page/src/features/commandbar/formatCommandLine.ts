@@ -1,4 +1,13 @@
 import { DEFAULT_BINARY_NAME, SECRET_LONG_FLAGS } from '../../model/constants';
+import {
+  batExecutable,
+  cmdCheckedLine,
+  isPlainPosix,
+  isPlainWindows,
+  posixPasteQuote,
+  refuseLineBreaks,
+  windowsArgQuote,
+} from '../../export/quoting';
 
 /** Shown in place of a secret value on screen. */
 export const SECRET_MASK = '••••••••';
@@ -14,9 +23,40 @@ export function displayArg(arg: string): string {
   return arg.includes(' ') && !arg.startsWith('"') ? `"${arg}"` : arg;
 }
 
-/** The line that the preview shows and copies. Only the space character causes quoting; nothing is escaped. */
+/** The line that the preview shows. Only the space character causes quoting; nothing is escaped. */
 export function formatCommandLine(binaryPath: string, args: readonly string[]): string {
   return [displayBinary(binaryPath), ...args.map(displayArg)].join(' ');
+}
+
+/** The shell a copied line is pasted into: a POSIX shell, or the Windows command interpreter. */
+export type HostKind = 'posix' | 'windows';
+
+function posixCopyWord(text: string): string {
+  return isPlainPosix(text) ? displayArg(text) : posixPasteQuote(text);
+}
+
+function windowsCopyWord(text: string): string {
+  if (text === '') return '""';
+  return isPlainWindows(text) ? displayArg(text) : windowsArgQuote(text);
+}
+
+/**
+ * The line that Copy Command puts on the clipboard: pasted into the host's
+ * shell, it runs the binary with exactly these arguments. Plain texts keep the
+ * display form; others are quoted as the .SH export (POSIX, with bash's $'...'
+ * for texts holding control characters) or the .BAT export (Windows) quotes them. Throws ScriptBuildError when the Windows command
+ * interpreter cannot carry the line (a line break, a quote in the path, too long).
+ */
+export function copyCommandLine(binaryPath: string, args: readonly string[], host: HostKind): string {
+  const binary = binaryPath === '' ? DEFAULT_BINARY_NAME : binaryPath;
+  if (host === 'posix') {
+    // A first word holding "=" would be read as a variable assignment.
+    const first = isPlainPosix(binary) && !binary.includes('=') ? displayArg(binary) : posixPasteQuote(binary);
+    return [first, ...args.map(posixCopyWord)].join(' ');
+  }
+  refuseLineBreaks([binary, ...args]);
+  const first = isPlainWindows(binary) ? displayArg(binary) : batExecutable(binary);
+  return cmdCheckedLine([first, ...args.map(windowsCopyWord)].join(' '));
 }
 
 export interface DisplayArg {

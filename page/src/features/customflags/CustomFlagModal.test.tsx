@@ -78,6 +78,18 @@ describe('CustomFlagModal', () => {
     expect(q('custom-flag-form')).not.toBeNull();
   });
 
+  it('refuses a bare "--" with a message that goes once the long flag is edited', () => {
+    typeInto(q('custom-label'), 'Label');
+    submit();
+    expect(addCustomFlag).not.toHaveBeenCalled();
+    expect(q('custom-long-problem')!.textContent).toBe('A long flag needs at least one character after "--".');
+    expect(q('custom-long')!.getAttribute('aria-invalid')).toBe('true');
+    typeInto(q('custom-long'), '--x');
+    expect(q('custom-long-problem')).toBeNull();
+    submit();
+    expect(addCustomFlag.mock.calls[0][0]).toMatchObject({ flag: '--x', id: 'custom_x' });
+  });
+
   it('closes on Escape and Cancel without adding', () => {
     pressKey('Escape');
     expect(q('custom-flag-form')).toBeNull();

@@ -6,7 +6,7 @@ import type { FlagDefinition } from '../../catalogue';
 import { DialogFrame } from '../../ui/DialogFrame';
 import { AccentButton, DialogCancelButton } from '../../ui/DialogButtons';
 import { useEscapeKey } from '../../ui/useEscapeKey';
-import { buildCustomFlag, CUSTOM_CONTROL_TYPES, INITIAL_CUSTOM_FLAG_FORM } from './customFlagForm';
+import { buildCustomFlag, CUSTOM_CONTROL_TYPES, customFlagProblem, INITIAL_CUSTOM_FLAG_FORM } from './customFlagForm';
 import type { CustomControlType, CustomFlagForm } from './customFlagForm';
 
 export interface CustomFlagModalProps {
@@ -27,6 +27,8 @@ const LABEL_STYLE = { color: 'var(--text-secondary)' } as const;
  */
 export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalProps) {
   const [form, setForm] = useState<CustomFlagForm>(INITIAL_CUSTOM_FLAG_FORM);
+  // Set by a refused submission and cleared when the long flag is edited.
+  const [problem, setProblem] = useState<string | null>(null);
   useEscapeKey(isOpen, onClose);
 
   if (!isOpen) return null;
@@ -35,6 +37,9 @@ export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalP
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
+    const refusal = customFlagProblem(form);
+    setProblem(refusal);
+    if (refusal !== null) return;
     const record = buildCustomFlag(form);
     if (!record) return;
     onAddFlag(record);
@@ -60,8 +65,13 @@ export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalP
               type="text"
               required
               value={form.longFlag}
-              onChange={(e) => set('longFlag')(e.target.value)}
+              onChange={(e) => {
+                set('longFlag')(e.target.value);
+                setProblem(null);
+              }}
               placeholder="--my-option"
+              aria-invalid={problem !== null ? true : undefined}
+              aria-describedby={problem !== null ? 'custom-long-problem' : undefined}
               spellCheck={false}
               className={`${FIELD_CLASS} font-mono`}
               style={FIELD_STYLE}
@@ -82,6 +92,11 @@ export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalP
             />
           </label>
         </div>
+        {problem !== null && (
+          <p id="custom-long-problem" role="alert" className="-mt-1 text-[11px] text-red-400" data-testid="custom-long-problem">
+            {problem}
+          </p>
+        )}
         <label className={LABEL_CLASS} style={LABEL_STYLE}>
           Display Label:
           <input

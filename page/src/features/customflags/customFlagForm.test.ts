@@ -1,21 +1,25 @@
 import { describe, expect, it, vi } from 'vitest';
-import { buildCustomFlag, INITIAL_CUSTOM_FLAG_FORM } from './customFlagForm';
+import { buildCustomFlag, customFlagProblem, INITIAL_CUSTOM_FLAG_FORM, MSG_BARE_LONG_FLAG } from './customFlagForm';
 import type { CustomFlagForm } from './customFlagForm';
 import { addCustomFlag } from './addCustomFlag';
 import type { FlagDefinition } from '../../catalogue';
 
-const form = (over: Partial<CustomFlagForm>): CustomFlagForm => ({ ...INITIAL_CUSTOM_FLAG_FORM, label: 'My Label', ...over });
+const form = (over: Partial<CustomFlagForm>): CustomFlagForm => ({ ...INITIAL_CUSTOM_FLAG_FORM, longFlag: '--opt', label: 'My Label', ...over });
 
 describe('buildCustomFlag', () => {
   it.each([
     ['my-option', '--my-option', 'custom_my_option'],
     ['-x', '--x', 'custom_x'],
     ['---x', '---x', 'custom__x'],
-    ['--', '--', 'custom_'],
     ['--a-b-c', '--a-b-c', 'custom_a_b_c'],
     [' --spaced', '--' + ' --spaced', 'custom_ __spaced'],
   ])('long flag %j gives %j and id %j', (longFlag, flag, id) => {
     expect(buildCustomFlag(form({ longFlag }))).toMatchObject({ flag, id });
+  });
+
+  it.each(['--', '-'])('refuses the long flag %j, which would be a bare "--"', (longFlag) => {
+    expect(customFlagProblem(form({ longFlag }))).toBe(MSG_BARE_LONG_FLAG);
+    expect(buildCustomFlag(form({ longFlag }))).toBeNull();
   });
 
   it.each([

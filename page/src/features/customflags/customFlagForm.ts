@@ -62,9 +62,19 @@ export function customDefaultValue(type: CustomControlType, text: string): FlagV
   return text;
 }
 
-/** The option record the form describes, or null while the long flag or the label is blank. */
+/** Shown in the form when the long flag would be "--" alone, which the server reads as the end of its options. */
+export const MSG_BARE_LONG_FLAG = 'A long flag needs at least one character after "--".';
+
+/** Why the form cannot be added as it stands, or null when it can (blank fields are left to the form's own check). */
+export function customFlagProblem(form: CustomFlagForm): string | null {
+  if (isBlankText(form.longFlag)) return null;
+  return customLongFlag(form.longFlag) === '--' ? MSG_BARE_LONG_FLAG : null;
+}
+
+/** The option record the form describes, or null while the long flag or the label is blank or the flag is a bare "--". */
 export function buildCustomFlag(form: CustomFlagForm): FlagDefinition | null {
   if (isBlankText(form.longFlag) || isBlankText(form.label)) return null;
+  if (customFlagProblem(form) !== null) return null;
   const flag = customLongFlag(form.longFlag);
   const short = customShortFlag(form.shortFlag);
   return {

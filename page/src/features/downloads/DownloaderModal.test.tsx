@@ -5,7 +5,7 @@ import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { CURATED_MODELS } from './curatedModels';
 import { DownloaderModal } from './DownloaderModal';
 import { downloadsCopyStore, downloadsSearchStore } from './downloadsState';
-import { byTestId, click, mountPoint, pressKey, stubClipboard, typeInto } from '../../test/dom';
+import { byTestId, click, clickAndSettle, mountPoint, pressKey, stubClipboard, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
@@ -59,17 +59,26 @@ describe('DownloaderModal', () => {
     expect(open.mock.calls).toEqual([[CURATED_MODELS[4].url]]);
   });
 
-  it('copies a link; the first clearing also ends a later copy', () => {
+  it('copies a link; the first clearing also ends a later copy', async () => {
     render(true);
-    click(all('curated-copy')[0]);
+    await clickAndSettle(all('curated-copy')[0]);
     expect(writeText).toHaveBeenLastCalledWith(CURATED_MODELS[0].url);
     expect(all('curated-copy').map((b) => b.textContent)).toEqual(['Copied Link', 'Copy URL', 'Copy URL', 'Copy URL', 'Copy URL']);
     act(() => vi.advanceTimersByTime(500));
-    click(all('curated-copy')[3]);
+    await clickAndSettle(all('curated-copy')[3]);
     expect(all('curated-copy')[3].textContent).toBe('Copied Link');
     expect(all('curated-copy')[0].textContent).toBe('Copy URL');
     act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 500));
     expect(all('curated-copy')[3].textContent).toBe('Copy URL');
+  });
+
+  it('shows the failure hint in place of the mark when the clipboard refuses', async () => {
+    writeText.mockRejectedValueOnce(new Error('denied'));
+    render(true);
+    await clickAndSettle(all('curated-copy')[1]);
+    expect(all('curated-copy').map((b) => b.textContent)).toEqual(['Copy URL', 'Copy failed', 'Copy URL', 'Copy URL', 'Copy URL']);
+    act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS));
+    expect(all('curated-copy')[1].textContent).toBe('Copy URL');
   });
 
   it('ignores Escape and the backdrop, closes on X and Done, and keeps its search while closed', () => {

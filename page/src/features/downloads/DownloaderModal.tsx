@@ -1,10 +1,12 @@
-import { Check, Download, HardDrive } from 'lucide-react';
+import { Check, Download, HardDrive, X } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import { apiBridge } from '../../bridge';
 import { DialogFrame } from '../../ui/DialogFrame';
 import { DialogDismissButton } from '../../ui/DialogButtons';
 import { SearchField } from '../../ui/SearchField';
-import { copyWithMark } from '../vault/copyWithMark';
+import { MSG_COPY_FAILED } from '../../ui/clipboard';
+import type { CopyState } from '../../ui/clipboard';
+import { copyStateOf, copyWithMark } from '../vault/copyWithMark';
 import { usePageStore } from '../vault/pageStore';
 import { CURATED_MODELS, searchCurated } from './curatedModels';
 import type { CuratedModel } from './curatedModels';
@@ -23,7 +25,7 @@ function openDownload(event: MouseEvent<HTMLAnchorElement>, url: string): void {
   apiBridge.openExternal(url).catch(() => false);
 }
 
-function ModelCard({ model, copied }: { model: Readonly<CuratedModel>; copied: boolean }) {
+function ModelCard({ model, copy }: { model: Readonly<CuratedModel>; copy: CopyState }) {
   return (
     <div
       className="flex flex-col gap-3 rounded-lg border border-[color:var(--border-subtle)] p-3 transition-colors hover:border-cyan-500/50 sm:flex-row sm:items-center"
@@ -59,14 +61,18 @@ function ModelCard({ model, copied }: { model: Readonly<CuratedModel>; copied: b
         <button
           type="button"
           title="Copy direct Hugging Face download link"
-          onClick={() => copyWithMark(downloadsCopyStore, model.filename, model.url)}
+          onClick={() => void copyWithMark(downloadsCopyStore, model.filename, model.url)}
           className={`flex items-center justify-center gap-1.5 rounded border px-3 py-1.5 text-[11px] font-bold ${
-            copied ? 'border-emerald-500/50 bg-emerald-500/15 text-emerald-300' : 'border-white/10 bg-white/5 text-slate-300 hover:text-white'
+            copy === 'copied'
+              ? 'border-emerald-500/50 bg-emerald-500/15 text-emerald-300'
+              : copy === 'failed'
+                ? 'border-rose-500/50 bg-rose-500/15 text-rose-300'
+                : 'border-white/10 bg-white/5 text-slate-300 hover:text-white'
           }`}
           data-testid="curated-copy"
         >
-          {copied ? <Check size={12} aria-hidden /> : <HardDrive size={12} aria-hidden />}
-          {copied ? 'Copied Link' : 'Copy URL'}
+          {copy === 'copied' ? <Check size={12} aria-hidden /> : copy === 'failed' ? <X size={12} aria-hidden /> : <HardDrive size={12} aria-hidden />}
+          {copy === 'copied' ? 'Copied Link' : copy === 'failed' ? MSG_COPY_FAILED : 'Copy URL'}
         </button>
       </div>
     </div>
@@ -117,7 +123,7 @@ export function DownloaderModal({ isOpen, onClose }: DownloaderModalProps) {
 
       <div className="max-h-[60vh] space-y-2 overflow-y-auto px-5 py-3" data-testid="downloads-list">
         {rows.map((model) => (
-          <ModelCard key={model.filename} model={model} copied={mark === model.filename} />
+          <ModelCard key={model.filename} model={model} copy={copyStateOf(mark, model.filename)} />
         ))}
       </div>
     </DialogFrame>

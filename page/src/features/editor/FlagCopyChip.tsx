@@ -1,20 +1,22 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { Check, Copy } from 'lucide-react';
+import { Check, Copy, X } from 'lucide-react';
 import type { FlagDefinition } from '../../catalogue';
 import { FLAG_COPY_FEEDBACK_MS, flagSyntax } from './filterFlags';
-import { writeClipboard } from '../../ui/clipboard';
+import { MSG_COPY_FAILED, writeClipboard } from '../../ui/clipboard';
+import type { CopyState } from '../../ui/clipboard';
 
-/** The short and long flag; a click copies them and shows a check mark for a moment. */
+/** The short and long flag; a click copies them and shows a check mark (or a cross when the clipboard refused) for a moment. */
 export function FlagCopyChip({ flag }: { flag: FlagDefinition }) {
-  const [flagCopied, setFlagCopied] = useState(false);
+  const [copyState, setCopyState] = useState<CopyState>('idle');
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(timer.current), []);
 
   const copy = useCallback(() => {
-    writeClipboard(flagSyntax(flag));
-    setFlagCopied(true);
-    clearTimeout(timer.current);
-    timer.current = setTimeout(() => setFlagCopied(false), FLAG_COPY_FEEDBACK_MS);
+    void writeClipboard(flagSyntax(flag)).then((accepted) => {
+      setCopyState(accepted ? 'copied' : 'failed');
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => setCopyState('idle'), FLAG_COPY_FEEDBACK_MS);
+    });
   }, [flag]);
 
   return (
@@ -35,8 +37,10 @@ export function FlagCopyChip({ flag }: { flag: FlagDefinition }) {
       <span className="truncate" style={{ color: 'var(--accent)' }}>
         {flag.flag}
       </span>
-      {flagCopied ? (
+      {copyState === 'copied' ? (
         <Check size={11} className="shrink-0 text-emerald-400" aria-label="Copied" data-testid="chip-copied" />
+      ) : copyState === 'failed' ? (
+        <X size={11} className="shrink-0 text-rose-400" aria-label={MSG_COPY_FAILED} data-testid="chip-copy-failed" />
       ) : (
         <Copy size={11} className="shrink-0" aria-hidden />
       )}

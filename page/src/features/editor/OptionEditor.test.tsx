@@ -9,7 +9,7 @@ import type { Settings, SettingsDeps } from '../../model/useSettings';
 import { FLAG_COPY_FEEDBACK_MS } from './filterFlags';
 import { OptionEditor } from './OptionEditor';
 import { useEditorState } from './useEditorState';
-import { accessibleName, byTestId, click, interactiveControls, mountPoint, stubClipboard, typeInto } from '../../test/dom';
+import { accessibleName, byTestId, click, clickAndSettle, interactiveControls, mountPoint, stubClipboard, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 import { useWholeCatalogue } from '../../test/smallCatalogue';
 
@@ -152,19 +152,24 @@ describe('option cards', () => {
     expect(onBrowse).toHaveBeenCalledWith(expect.objectContaining({ id: 'models_dir' }));
   });
 
-  it('copies the flag syntax and shows the check mark for 1500 ms', () => {
+  it('copies the flag syntax and shows the check mark for 1500 ms, or a cross when the clipboard refuses', async () => {
     vi.useFakeTimers();
     const writeText = stubClipboard();
     mount();
-    click(inCard('n_gpu_layers', 'flag-chip'));
+    await clickAndSettle(inCard('n_gpu_layers', 'flag-chip'));
     expect(writeText).toHaveBeenCalledWith('-ngl --n-gpu-layers');
     expect(inCard('n_gpu_layers', 'chip-copied')).not.toBeNull();
     act(() => vi.advanceTimersByTime(FLAG_COPY_FEEDBACK_MS - 1));
     expect(inCard('n_gpu_layers', 'chip-copied')).not.toBeNull();
     act(() => vi.advanceTimersByTime(1));
     expect(inCard('n_gpu_layers', 'chip-copied')).toBeNull();
-    click(inCard('port', 'flag-chip'));
+    writeText.mockRejectedValueOnce(new Error('denied'));
+    await clickAndSettle(inCard('port', 'flag-chip'));
     expect(writeText).toHaveBeenLastCalledWith('--port');
+    expect(inCard('port', 'chip-copied')).toBeNull();
+    expect(inCard('port', 'chip-copy-failed')!.getAttribute('aria-label')).toBe('Copy failed');
+    act(() => vi.advanceTimersByTime(FLAG_COPY_FEEDBACK_MS));
+    expect(inCard('port', 'chip-copy-failed')).toBeNull();
   });
 
   it('opens the details with the long help and shows the default', () => {

@@ -1,12 +1,14 @@
 import type { ReactNode } from 'react';
 import { CopyButton } from './CopyButton';
 import type { ConnectCopyMark } from './connectState';
+import { copyStateOf } from '../vault/copyWithMark';
+import type { CopyMark } from '../vault/copyWithMark';
 import type { SnippetTexts } from './snippetTexts';
 
 export interface TabBodyProps {
   texts: SnippetTexts;
   apiKey: string;
-  mark: ConnectCopyMark | null;
+  mark: CopyMark<ConnectCopyMark> | null;
   copy(mark: ConnectCopyMark, text: string): void;
 }
 
@@ -35,7 +37,7 @@ export function UrlTab({ texts, apiKey, mark, copy }: TabBodyProps) {
           <span className="min-w-0 flex-1 select-all truncate text-sm font-bold text-emerald-400" data-testid="connect-endpoint">
             {texts.endpoint}
           </span>
-          <CopyButton label="Copy" copied={mark === 'url'} onCopy={() => copy('url', texts.endpoint)} testId="copy-url" />
+          <CopyButton label="Copy" state={copyStateOf(mark, 'url')} onCopy={() => copy('url', texts.endpoint)} testId="copy-url" />
         </div>
       </div>
       <div className="grid grid-cols-2 gap-3">
@@ -64,7 +66,7 @@ export function VscodeTab({ texts, mark, copy }: TabBodyProps) {
   return (
     <div>
       <SnippetHead
-        action={<CopyButton label="Copy JSON" copied={mark === 'vscode'} onCopy={() => copy('vscode', texts.continueConfig)} testId="copy-vscode" />}
+        action={<CopyButton label="Copy JSON" state={copyStateOf(mark, 'vscode')} onCopy={() => copy('vscode', texts.continueConfig)} testId="copy-vscode" />}
       >
         Paste into your <Code>~/.continue/config.json</Code>:
       </SnippetHead>
@@ -102,7 +104,7 @@ export function PythonTab({ texts, mark, copy }: TabBodyProps) {
   return (
     <div>
       <SnippetHead
-        action={<CopyButton label="Copy Code" copied={mark === 'python'} onCopy={() => copy('python', texts.python)} testId="copy-python" />}
+        action={<CopyButton label="Copy Code" state={copyStateOf(mark, 'python')} onCopy={() => copy('python', texts.python)} testId="copy-python" />}
       >
         Python snippet using the official <Code>openai</Code> package:
       </SnippetHead>
@@ -117,7 +119,7 @@ export function CurlTab({ texts, mark, copy }: TabBodyProps) {
   return (
     <div>
       <SnippetHead
-        action={<CopyButton label="Copy cURL" copied={mark === 'curl'} onCopy={() => copy('curl', texts.curl)} testId="copy-curl" />}
+        action={<CopyButton label="Copy cURL" state={copyStateOf(mark, 'curl')} onCopy={() => copy('curl', texts.curl)} testId="copy-curl" />}
       >
         Test with cURL in terminal:
       </SnippetHead>

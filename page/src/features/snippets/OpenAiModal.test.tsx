@@ -4,7 +4,7 @@ import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { connectCopyStore, connectTabStore } from './connectState';
 import { OpenAiModal } from './OpenAiModal';
 import type { OpenAiModalProps } from './OpenAiModal';
-import { byTestId, click, mountPoint, pressKey, stubClipboard } from '../../test/dom';
+import { byTestId, click, clickAndSettle, mountPoint, pressKey, stubClipboard } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
@@ -62,14 +62,14 @@ describe('OpenAiModal', () => {
     expect(q('connect-endpoint').textContent).toBe('http://127.0.0.1:9000/v1');
   });
 
-  it('copies the shown texts; each clearing ends whatever mark shows then', () => {
+  it('copies the shown texts; each clearing ends whatever mark shows then', async () => {
     render(props({ activeModelName: 'm.gguf' }));
-    click(q('copy-url'));
+    await clickAndSettle(q('copy-url'));
     expect(writeText).toHaveBeenLastCalledWith('http://127.0.0.1:8080/v1');
     expect(q('copy-url').textContent).toBe('Copied');
     act(() => vi.advanceTimersByTime(1000));
     click(q('connect-tab-python'));
-    click(q('copy-python'));
+    await clickAndSettle(q('copy-python'));
     expect(writeText).toHaveBeenLastCalledWith(q('snippet-python').textContent);
     expect(q('copy-python').textContent).toBe('Copied');
     act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1000));
@@ -77,16 +77,23 @@ describe('OpenAiModal', () => {
     for (const [tab, label] of [['vscode', 'Copy JSON'], ['curl', 'Copy cURL']]) {
       click(q(`connect-tab-${tab}`));
       expect(q(`copy-${tab}`).textContent).toBe(label);
-      click(q(`copy-${tab}`));
+      await clickAndSettle(q(`copy-${tab}`));
       expect(writeText).toHaveBeenLastCalledWith(q(`snippet-${tab}`).textContent);
     }
   });
 
-  it('shows Copied also when the clipboard refuses', () => {
+  it('shows the failure hint, not Copied, for the same time when the clipboard refuses', async () => {
     writeText.mockRejectedValue(new Error('denied'));
     render(props());
-    click(q('copy-url'));
-    expect(q('copy-url').textContent).toBe('Copied');
+    await clickAndSettle(q('copy-url'));
+    expect(q('copy-url').textContent).toBe('Copy failed');
+    act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1));
+    expect(q('copy-url').textContent).toBe('Copy failed');
+    act(() => vi.advanceTimersByTime(1));
+    expect(q('copy-url').textContent).toBe('Copy');
+    Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
+    await clickAndSettle(q('copy-url'));
+    expect(q('copy-url').textContent).toBe('Copy failed');
   });
 
   it('ignores Escape and the backdrop, closes on X and Close, and keeps its tab while closed', () => {

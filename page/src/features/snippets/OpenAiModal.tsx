@@ -40,7 +40,7 @@ const TABS: readonly { id: ConnectTab; label: string; Icon: LucideIcon; Body: Co
 export function OpenAiModal({ isOpen, onClose, serverHost, serverPort, apiKey, activeModelName }: OpenAiModalProps) {
   const [tab, setTab] = usePageStore(connectTabStore);
   const [mark] = usePageStore(connectCopyStore);
-  const copy = useCallback((which: ConnectCopyMark, text: string) => copyWithMark(connectCopyStore, which, text), []);
+  const copy = useCallback((which: ConnectCopyMark, text: string) => void copyWithMark(connectCopyStore, which, text), []);
   if (!isOpen) return null;
 
   const texts = buildSnippets({ serverHost, serverPort, apiKey, activeModelName });

@@ -1,3 +1,4 @@
+import type { CopyMark } from '../vault/copyWithMark';
 import { createPageStore } from '../vault/pageStore';
 import type { ConnectTab } from './snippetTexts';
 
@@ -6,4 +7,4 @@ export type ConnectCopyMark = 'url' | 'vscode' | 'python' | 'curl';
 
 /** The selected tab and copy mark, kept while the page lives. */
 export const connectTabStore = createPageStore<ConnectTab>('url');
-export const connectCopyStore = createPageStore<ConnectCopyMark | null>(null);
+export const connectCopyStore = createPageStore<CopyMark<ConnectCopyMark> | null>(null);

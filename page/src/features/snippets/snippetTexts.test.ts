@@ -79,13 +79,13 @@ describe('buildSnippets', () => {
     );
   });
 
-  it('builds the cURL command, with the key and model as given', () => {
-    const t = buildSnippets({ serverHost: 'localhost', serverPort: 9090, apiKey: 'sk-"x', activeModelName: undefined });
+  it('builds the cURL command, with plain values as given', () => {
+    const t = buildSnippets({ serverHost: 'localhost', serverPort: 9090, apiKey: 'sk-abc_1.2', activeModelName: undefined });
     expect(t.curl).toBe(
       [
         'curl "http://localhost:9090/v1/chat/completions" \\',
         '  -H "Content-Type: application/json" \\',
-        '  -H "Authorization: Bearer sk-"x" \\',
+        '  -H "Authorization: Bearer sk-abc_1.2" \\',
         "  -d '{",
         '    "model": "default",',
         '    "messages": [{"role": "user", "content": "Hello!"}],',
@@ -93,6 +93,17 @@ describe('buildSnippets', () => {
         "  }'",
       ].join('\n'),
     );
-    expect(t.python).toContain('    api_key="sk-"x"\n');
+    expect(t.python).toContain('    api_key="sk-abc_1.2"\n');
+  });
+
+  it('quotes other values for bash in the cURL text and as Python literals', () => {
+    const t = buildSnippets({ serverHost: 'h', serverPort: 1, apiKey: 'pa$$word', activeModelName: "Bob's \"model\".gguf" });
+    expect(t.curl.split('\n')[2]).toBe("  -H 'Authorization: Bearer pa$$word' \\");
+    expect(t.curl.split('\n')[4]).toBe(`    "model": "Bob'\\''s \\"model\\".gguf",`);
+    expect(t.python).toContain('    api_key="pa$$word"\n');
+    expect(t.python).toContain('    model="Bob\'s \\"model\\".gguf",\n');
+    const odd = buildSnippets({ serverHost: 'h', serverPort: 1, apiKey: 'tab\tkey', activeModelName: undefined });
+    expect(odd.curl.split('\n')[2]).toBe("  -H $'Authorization: Bearer tab\\tkey' \\");
+    expect(odd.python).toContain('    api_key="tab\\tkey"\n');
   });
 });

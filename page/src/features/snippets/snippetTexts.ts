@@ -1,5 +1,9 @@
 // The texts the connect dialog offers to outside tools, built afresh from the
-// option values at every drawing.
+// option values at every drawing. Each value is written for its language, so
+// that a pasted snippet hands it on exactly: plain values as they are, others
+// quoted for bash (cURL) or as a Python string literal.
+
+import { isPlainPosix, posixPasteQuote } from '../../export/quoting';
 
 export type ConnectTab = 'url' | 'vscode' | 'webui' | 'python' | 'curl';
 
@@ -31,6 +35,25 @@ export function continueTitle(activeModelName: string | null | undefined): strin
   return activeModelName.replace(/\.gguf$/i, '');
 }
 
+/**
+ * A Python string literal holding the text exactly. JSON's string form is one:
+ * its escapes mean the same in Python, and a plain text comes out as the text
+ * in double quotes.
+ */
+export function pythonString(text: string): string {
+  return JSON.stringify(text);
+}
+
+/** A word of the cURL command: in double quotes when plain, else quoted for bash. */
+function curlWord(text: string): string {
+  return isPlainPosix(text) ? `"${text}"` : posixPasteQuote(text);
+}
+
+/** A JSON string inside the single-quoted body of the cURL command. */
+function curlBodyString(text: string): string {
+  return JSON.stringify(text).replace(/'/g, `'\\''`);
+}
+
 export interface SnippetTexts {
   endpoint: string;
   modelId: string;
@@ -55,12 +78,12 @@ export function buildSnippets({ serverHost, serverPort, apiKey, activeModelName 
     'from openai import OpenAI',
     '',
     'client = OpenAI(',
-    `    base_url="${endpoint}",`,
-    `    api_key="${key}"`,
+    `    base_url=${pythonString(endpoint)},`,
+    `    api_key=${pythonString(key)}`,
     ')',
     '',
     'response = client.chat.completions.create(',
-    `    model="${id}",`,
+    `    model=${pythonString(id)},`,
     '    messages=[',
     '        {"role": "system", "content": "You are a helpful assistant."},',
     '        {"role": "user", "content": "Hello world!"}',
@@ -76,11 +99,11 @@ export function buildSnippets({ serverHost, serverPort, apiKey, activeModelName 
   ].join('\n');
 
   const curl = [
-    `curl "${endpoint}/chat/completions" \\`,
+    `curl ${curlWord(`${endpoint}/chat/completions`)} \\`,
     '  -H "Content-Type: application/json" \\',
-    `  -H "Authorization: Bearer ${key}" \\`,
+    `  -H ${curlWord(`Authorization: Bearer ${key}`)} \\`,
     "  -d '{",
-    `    "model": "${id}",`,
+    `    "model": ${curlBodyString(id)},`,
     '    "messages": [{"role": "user", "content": "Hello!"}],',
     '    "temperature": 0.7',
     "  }'",

@@ -23,8 +23,8 @@ function ThemeCard({ theme, current, onSelect }: { theme: Theme; current: boolea
       onClick={onSelect}
       aria-pressed={current}
       data-testid={`theme-card-${theme.id}`}
-      className={`relative flex flex-col gap-2 rounded-lg border p-3 text-left transition-all ${
-        current ? 'ring-1' : 'border-[color:var(--card-border)] hover:border-[color:var(--card-border-hover)]'
+      className={`relative flex w-full flex-col items-stretch gap-2 rounded-lg border p-3 text-left transition-all ${
+        current ? '' : 'border-[color:var(--card-border)] hover:border-[color:var(--card-border-hover)]'
       }`}
       style={{
         backgroundColor: v['--bg-card'],
@@ -32,8 +32,8 @@ function ThemeCard({ theme, current, onSelect }: { theme: Theme; current: boolea
         // Only the border lightens under the pointer.
         ['--card-border' as string]: v['--border-subtle'],
         ['--card-border-hover' as string]: 'rgba(255, 255, 255, 0.3)',
-        boxShadow: current ? `0 0 15px -3px ${theme.previewColor}40` : undefined,
-        ['--tw-ring-color' as string]: theme.previewColor,
+        // The ring and the glow in one shadow: a separate glow would replace the ring.
+        boxShadow: current ? `0 0 0 1px ${theme.previewColor}, 0 0 15px -3px ${theme.previewColor}40` : undefined,
       }}
     >
       {current && (
@@ -60,9 +60,10 @@ function ThemeCard({ theme, current, onSelect }: { theme: Theme; current: boolea
       <p className="text-[11px] leading-snug" style={{ color: v['--text-muted'] }}>
         {theme.description}
       </p>
-      <div className="mt-auto flex h-2 overflow-hidden rounded-sm" aria-hidden>
+      {/* A grid of its own full width: five equal bars whatever the button's own layout does. */}
+      <div className="mt-auto grid h-2 w-full grid-cols-5 overflow-hidden rounded-sm" aria-hidden data-testid="theme-strip">
         {(['--bg-root', '--bg-panel', '--accent', '--secondary-accent', '--text-primary'] as const).map((name) => (
-          <span key={name} className="flex-1" style={{ backgroundColor: v[name] }} />
+          <span key={name} className="block h-full" style={{ backgroundColor: v[name] }} />
         ))}
       </div>
     </button>

@@ -16,7 +16,7 @@ const SCAN: ScanResult = {
     { name: 'llama-8b.gguf', path: 'D:\\Models\\llama-8b.gguf', sizeGB: 4.92, folder: 'D:\\Models' },
   ],
   projectors: [{ name: 'mmproj-f16.gguf', path: 'D:\\Models\\mmproj-f16.gguf', sizeGB: 0.6, folder: 'D:\\Models' }],
-  loras: [],
+  loras: [{ name: 'style-lora.gguf', path: 'D:\\Loras\\style-lora.gguf', sizeGB: 0.1, folder: 'D:\\Loras' }],
 };
 
 let dom: DomMount;
@@ -61,13 +61,13 @@ describe('AssetVaultModal', () => {
   it('shows the header, unfiltered counts and the model rows', () => {
     render(api());
     expect(dom.container.textContent).toContain('Local Asset Vault & Auto-Discovery');
-    expect(q('vault-total').textContent).toBe('5 FOUND');
+    expect(q('vault-total').textContent).toBe('6 FOUND');
     expect(dom.container.textContent).toContain('Auto-scans your local system for llama.cpp binaries, GGUF weights, and vision projectors');
     expect(['models', 'binaries', 'projectors', 'loras'].map((t) => q(`vault-tab-${t}`).textContent)).toEqual([
       'GGUF Models (2)',
       'Llama Binaries (2)',
       'Vision Projectors (1)',
-      'LoRA Adapters (0)',
+      'LoRA Adapters (1)',
     ]);
     expect((q('vault-filter') as HTMLInputElement).placeholder).toBe('Filter detected models, weights, or binaries...');
     expect(rows()[0].textContent).toContain('4.68 GB');
@@ -97,6 +97,7 @@ describe('AssetVaultModal', () => {
     ['models', 'Draft', 'selectDiscoveredModel', [SCAN.models[0], 'model_draft']],
     ['binaries', 'Set Active Executable', 'selectDiscoveredBinary', [SCAN.binaries[0]]],
     ['projectors', 'Set as --mmproj', 'selectDiscoveredModel', [SCAN.projectors[0], 'mmproj']],
+    ['loras', 'Set as --lora', 'selectDiscoveredModel', [SCAN.loras[0], 'lora']],
   ] as const)('on %s, "%s" calls %s and closes', (tab, label, action, args) => {
     const a = api();
     const onClose = render(a);
@@ -107,7 +108,7 @@ describe('AssetVaultModal', () => {
   });
 
   it('shows binary badges and the empty texts of the other tabs', () => {
-    render(api({ assets: { ...SCAN, projectors: [] } }));
+    render(api({ assets: { ...SCAN, projectors: [], loras: [] } }));
     click(q('vault-tab-binaries'));
     const [server, cli] = rows();
     expect(server.querySelector('[data-testid="binary-type"]')!.className).toContain('cyan');

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiBridge } from '../../bridge';
 import type { OpenFileOptions, ScanResult } from '../../bridge';
 import type { FlagDefinition } from '../../catalogue';
+import { buildCommandArgs } from '../../model/commandArgs';
 import { STORAGE_KEYS } from '../../model/constants';
 import { deferred, memoryDeps, mountWithSettings, settle } from './testHarness';
 import { useAssets } from './useAssets';
@@ -90,6 +91,40 @@ describe('useAssets scans', () => {
     expect(scans.map((s) => s.folders)).toEqual([['D:\\AI'], ['D:\\AI', 'E:\\Models']]);
     m.unmount();
   });
+
+  it.each([
+    ['the newer scan answers first', [1, 0]],
+    ['the older scan answers first', [0, 1]],
+  ])('overlapping scans: the newest answer wins and scanning lasts until the last ends (%s)', async (_, order) => {
+    vi.spyOn(apiBridge, 'openDirectory').mockResolvedValueOnce('E:\\Models');
+    const m = mountWithSettings(useAssets, blank());
+    act(() => m.value().addScanFolder());
+    await settle();
+    expect(scans).toHaveLength(2);
+    const answers = [result([], ['C:\\old.gguf']), result([], ['C:\\old.gguf', 'E:\\Models\\new.gguf'])];
+    scans[order[0]].answer.resolve(answers[order[0]]);
+    await settle();
+    expect(m.value().isScanning).toBe(true);
+    scans[order[1]].answer.resolve(answers[order[1]]);
+    await settle();
+    expect(m.value().isScanning).toBe(false);
+    expect(m.value().assets?.models.map((model) => model.path)).toEqual(['C:\\old.gguf', 'E:\\Models\\new.gguf']);
+    m.unmount();
+  });
+
+  it('shows an older answer while the newer scan fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const m = mountWithSettings(useAssets, blank());
+    act(() => m.value().runScan());
+    scans[1].answer.reject(new Error('gone'));
+    await settle();
+    expect(m.value().isScanning).toBe(true);
+    scans[0].answer.resolve(result([], ['C:\\only.gguf']));
+    await settle();
+    expect(m.value().isScanning).toBe(false);
+    expect(m.value().assets?.models[0].path).toBe('C:\\only.gguf');
+    m.unmount();
+  });
 });
 
 describe('useAssets choices', () => {
@@ -151,6 +186,9 @@ describe('useAssets choices', () => {
     expect(s.binaryPath).toBe('C:\\b.exe');
     expect([s.flagValues.model_draft, s.flagValues.model]).toEqual(['C:\\d.gguf', 'C:\\m.gguf']);
     expect([s.enabledFlags.model_draft, s.enabledFlags.model]).toEqual([true, true]);
+    act(() => m.value().selectDiscoveredModel({ path: 'C:\\adapters\\style.gguf' }, 'lora'));
+    const args = buildCommandArgs(m.settings().flags, m.settings().flagValues, m.settings().enabledFlags, 'C:\\b.exe');
+    expect(args.slice(args.indexOf('--lora'), args.indexOf('--lora') + 2)).toEqual(['--lora', 'C:\\adapters\\style.gguf']);
     m.unmount();
   });
 });

@@ -70,6 +70,12 @@ export function useAssets(settings: Settings): AssetsApi {
   latest.current = settings;
   const mounted = useRef(false);
   const firstScanned = useRef(false);
+  // Scans may overlap (a folder added while another scan runs): each gets a
+  // number, an answer older than the one shown is dropped, and the page is
+  // scanning until every scan has ended.
+  const scansStarted = useRef(0);
+  const shownScan = useRef(0);
+  const scansRunning = useRef(0);
 
   const setOption = useCallback((id: string, value: string) => {
     latest.current.setFlagValue(id, value);
@@ -79,6 +85,9 @@ export function useAssets(settings: Settings): AssetsApi {
   const scan = useCallback((folders?: readonly string[]) => {
     const s = latest.current;
     const wanted = { binary: s.binaryPath === '', model: isEmptyValue(s.flagValues.model) };
+    scansStarted.current += 1;
+    const scanNumber = scansStarted.current;
+    scansRunning.current += 1;
     setIsScanning(true);
     let call: Promise<ScanResult>;
     try {
@@ -90,6 +99,8 @@ export function useAssets(settings: Settings): AssetsApi {
       .then((answer) => {
         if (!mounted.current) return;
         if (answer === null || typeof answer !== 'object') throw new Error('The scan gave no result.');
+        if (scanNumber < shownScan.current) return;
+        shownScan.current = scanNumber;
         setAssets(answer);
         const picks = firstPicks(answer, wanted);
         const now = latest.current;
@@ -106,7 +117,8 @@ export function useAssets(settings: Settings): AssetsApi {
       })
       .catch((error: unknown) => console.error('Scan failed:', error))
       .finally(() => {
-        if (mounted.current) setIsScanning(false);
+        scansRunning.current -= 1;
+        if (mounted.current && scansRunning.current === 0) setIsScanning(false);
       });
   }, []);
 

@@ -1,7 +1,9 @@
+import { useMemo } from 'react';
 import type { ReactNode } from 'react';
 import { Box, Folder, Palette, Play, Radio, ScanLine, Sparkles, Square } from 'lucide-react';
 import type { BinaryAsset, ModelAsset, ScanResult, SystemInfo } from '../../bridge';
-import { binaryChoices, binaryLabel, modelChoices, modelLabel } from './choices';
+import { binaryChoices, binaryLabel, modelChoices } from './choices';
+import { ModelPicker } from './ModelPicker';
 import { SystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
 import type { WorkspaceTab } from './types';
@@ -36,18 +38,25 @@ const SELECT =
 const BUTTON =
   'flex h-9 shrink-0 items-center gap-1.5 rounded-md border border-slate-800 bg-[#0e121a] px-3 text-xs font-semibold text-slate-300 transition-colors hover:border-slate-600 hover:text-white';
 
+// Below this width the brand's subtitle and the dialog buttons' captions give
+// way (the buttons keep their icon and tooltip), so that the executable and
+// model selectors keep room to show a name.
+const CAPTION = 'hidden min-[1440px]:inline';
+
 function Brand() {
   return (
-    <div className="flex shrink-0 items-center gap-3">
+    <div className="flex min-w-0 shrink items-center gap-3">
       <img src={LOGO_URL} alt="Tessaly Llama" className="h-9 w-9 rounded-lg" draggable={false} />
-      <div className="flex flex-col">
+      <div className="flex min-w-0 flex-col">
         <div className="flex items-center gap-2">
           <span className="text-base font-extrabold tracking-tight text-white">Orvane</span>
           <span className="rounded border border-amber-500/30 bg-amber-500/10 px-1.5 font-mono text-[9px] font-bold text-amber-400">
             v2.0
           </span>
         </div>
-        <span className="text-[10px] text-slate-500">Universal Control Center &amp; Model Server Manager</span>
+        <span className={`${CAPTION} truncate text-[10px] text-slate-500`} data-testid="brand-subtitle">
+          Universal Control Center &amp; Model Server Manager
+        </span>
       </div>
     </div>
   );
@@ -57,7 +66,7 @@ function Brand() {
 export function HeaderBar(props: HeaderBarProps) {
   const { binaryPath, modelPath, assets, isRunning } = props;
   const binaries = binaryChoices(assets, binaryPath);
-  const models = modelChoices(assets, modelPath);
+  const models = useMemo(() => modelChoices(assets, modelPath), [assets, modelPath]);
   const modelCount = assets?.models.length ?? 0;
 
   return (
@@ -65,7 +74,7 @@ export function HeaderBar(props: HeaderBarProps) {
       <div className="flex items-center gap-3 px-4 py-2.5">
         <Brand />
 
-        <div className="flex min-w-0 flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
+        <div className="flex min-w-[17.5rem] flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
           <Folder size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
             <span id="binary-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Binary Executable</span>
@@ -97,30 +106,21 @@ export function HeaderBar(props: HeaderBarProps) {
           </button>
         </div>
 
-        <div className="flex min-w-0 flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
+        <div className="flex min-w-[13.5rem] flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
           <Box size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
             <span className="flex items-center gap-2">
               <span id="model-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Model Weights (-m)</span>
               {props.fitBadge}
             </span>
-            <select
-              className={SELECT}
+            <ModelPicker
+              models={models}
               value={modelPath}
-              aria-labelledby="model-caption"
-              onChange={(e) => {
-                const chosen = models.find((m) => m.path === e.target.value);
-                if (chosen) props.onSelectDiscoveredModel(chosen, 'model');
-              }}
-              data-testid="model-select"
-            >
-              {modelPath === '' && <option value="">Select GGUF model...</option>}
-              {models.map((m, i) => (
-                <option key={`${i}:${m.path}`} value={m.path}>
-                  {modelLabel(m)}
-                </option>
-              ))}
-            </select>
+              label="Model Weights (-m)"
+              placeholder="Select GGUF model..."
+              onChoose={(chosen) => props.onSelectDiscoveredModel(chosen, 'model')}
+              testId="model-select"
+            />
           </div>
         </div>
 
@@ -133,7 +133,7 @@ export function HeaderBar(props: HeaderBarProps) {
             data-testid="btn-get-models"
           >
             <Sparkles size={14} className="text-cyan-400" aria-hidden />
-            Get Models
+            <span className={CAPTION}>Get Models</span>
           </button>
           <button
             type="button"
@@ -143,21 +143,22 @@ export function HeaderBar(props: HeaderBarProps) {
             data-testid="btn-connect"
           >
             <Radio size={14} className="text-emerald-400" aria-hidden />
-            Connect App
+            <span className={CAPTION}>Connect App</span>
           </button>
           <button
             type="button"
             className={BUTTON}
             title="Open Asset Vault to browse all detected models"
             onClick={props.onOpenVault}
+            aria-label={`Vault (${modelCount})`}
             data-testid="btn-vault"
           >
             <ScanLine size={14} className="text-amber-400" aria-hidden />
-            Vault ({modelCount})
+            <span className={CAPTION}>Vault </span>({modelCount})
           </button>
           <button type="button" className={BUTTON} title="Change UI Theme" onClick={props.onOpenThemes} data-testid="btn-theme">
             <Palette size={14} className="text-amber-400" aria-hidden />
-            Theme
+            <span className={CAPTION}>Theme</span>
           </button>
           {isRunning ? (
             <button

@@ -1,0 +1,234 @@
+import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
+import type { KeyboardEvent } from 'react';
+import { ChevronDown } from 'lucide-react';
+import type { ModelAsset } from '../../bridge';
+import { modelLabel } from './choices';
+
+/** Height of one row of the list, in pixels; rows are drawn only where the list shows them. */
+export const PICKER_ROW_PX = 24;
+/** Rows the open list shows at once. */
+export const PICKER_VISIBLE_ROWS = 12;
+/** Rows drawn beyond each edge of the visible part, so a quick scroll shows no gap. */
+const OVERSCAN_ROWS = 6;
+
+export interface ModelPickerProps {
+  /** The choices, in their order. */
+  models: readonly ModelAsset[];
+  /** The chosen model's path; empty when none. */
+  value: string;
+  /** The name a screen reader gives the control. */
+  label: string;
+  /** Shown while nothing is chosen. */
+  placeholder: string;
+  onChoose(model: ModelAsset): void;
+  testId: string;
+}
+
+/** The models whose name or path holds the filter text, in any letter case; a blank filter keeps all. */
+export function filterModels(models: readonly ModelAsset[], filter: string): readonly ModelAsset[] {
+  const needle = filter.trim().toLowerCase();
+  if (needle === '') return models;
+  return models.filter((m) => m.name.toLowerCase().includes(needle) || m.path.toLowerCase().includes(needle));
+}
+
+/** The first and last index (exclusive) of the rows to draw for a scroll position. */
+export function visibleRange(scrollTop: number, count: number): [number, number] {
+  const first = Math.max(0, Math.floor(scrollTop / PICKER_ROW_PX) - OVERSCAN_ROWS);
+  const last = Math.min(count, Math.ceil(scrollTop / PICKER_ROW_PX) + PICKER_VISIBLE_ROWS + OVERSCAN_ROWS);
+  return [first, Math.max(first, last)];
+}
+
+/**
+ * A model chooser that stays quick with thousands of models: a button that
+ * shows the choice and opens a searchable list, which draws only the rows in
+ * view. The list follows the combobox pattern: the search field keeps the
+ * focus, the arrow keys, Page Up and Page Down move through the list, Enter
+ * chooses, Escape closes.
+ */
+export function ModelPicker({ models, value, label, placeholder, onChoose, testId }: ModelPickerProps) {
+  const [open, setOpen] = useState(false);
+  const [filter, setFilter] = useState('');
+  const [active, setActive] = useState(0);
+  const [scrollTop, setScrollTop] = useState(0);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  const listId = useId();
+
+  const chosen = useMemo(() => models.find((m) => m.path === value), [models, value]);
+  const shown = useMemo(() => filterModels(models, filter), [models, filter]);
+
+  const scrollTo = useCallback((index: number) => {
+    const list = listRef.current;
+    if (!list) return;
+    const top = index * PICKER_ROW_PX;
+    const viewport = PICKER_VISIBLE_ROWS * PICKER_ROW_PX;
+    let next = list.scrollTop;
+    if (top < next) next = top;
+    else if (top + PICKER_ROW_PX > next + viewport) next = top + PICKER_ROW_PX - viewport;
+    if (next !== list.scrollTop) list.scrollTop = next;
+    setScrollTop(next);
+  }, []);
+
+  const openList = useCallback(() => {
+    setFilter('');
+    setOpen(true);
+    const at = Math.max(0, models.findIndex((m) => m.path === value));
+    setActive(at);
+  }, [models, value]);
+
+  const close = useCallback((refocus: boolean) => {
+    setOpen(false);
+    if (refocus) buttonRef.current?.focus();
+  }, []);
+
+  const choose = useCallback(
+    (model: ModelAsset | undefined) => {
+      if (model) onChoose(model);
+      close(true);
+    },
+    [onChoose, close],
+  );
+
+  // Once the list is drawn, the choice is put in view.
+  const justOpened = useRef(false);
+  useEffect(() => {
+    if (open && !justOpened.current) scrollTo(active);
+    justOpened.current = open;
+  }, [open, active, scrollTo]);
+
+  // A press anywhere outside the control closes the list.
+  useEffect(() => {
+    if (!open) return undefined;
+    const onDown = (event: MouseEvent) => {
+      if (rootRef.current && !rootRef.current.contains(event.target as Node)) close(false);
+    };
+    document.addEventListener('mousedown', onDown);
+    return () => document.removeEventListener('mousedown', onDown);
+  }, [open, close]);
+
+  const move = (to: number) => {
+    if (shown.length === 0) return;
+    const next = Math.min(shown.length - 1, Math.max(0, to));
+    setActive(next);
+    scrollTo(next);
+  };
+
+  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    const page = PICKER_VISIBLE_ROWS - 1;
+    const steps: Record<string, number> = { ArrowDown: active + 1, ArrowUp: active - 1, PageDown: active + page, PageUp: active - page };
+    if (event.key in steps) {
+      event.preventDefault();
+      move(steps[event.key]);
+    } else if (event.key === 'Enter') {
+      event.preventDefault();
+      choose(shown[active]);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      close(true);
+    } else if (event.key === 'Tab') {
+      close(false);
+    }
+  };
+
+  const [first, last] = visibleRange(scrollTop, shown.length);
+  const rows = [];
+  for (let i = first; i < last; i += 1) {
+    const m = shown[i];
+    rows.push(
+      <div
+        key={`${i}:${m.path}`}
+        id={`${listId}-${i}`}
+        role="option"
+        aria-selected={m.path === value}
+        aria-setsize={shown.length}
+        aria-posinset={i + 1}
+        title={m.path}
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={() => choose(m)}
+        onMouseEnter={() => setActive(i)}
+        className={`absolute inset-x-0 cursor-pointer truncate px-2 font-mono text-[11px] ${
+          i === active ? 'bg-amber-500/20 text-white' : m.path === value ? 'text-amber-300' : 'text-slate-300'
+        }`}
+        style={{ top: i * PICKER_ROW_PX, height: PICKER_ROW_PX, lineHeight: `${PICKER_ROW_PX}px` }}
+        data-testid={`${testId}-option`}
+      >
+        {modelLabel(m)}
+      </div>,
+    );
+  }
+
+  return (
+    <div ref={rootRef} className="relative min-w-0">
+      <button
+        ref={buttonRef}
+        type="button"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        aria-label={`${label}: ${chosen ? modelLabel(chosen).trim() : placeholder}`}
+        title={chosen?.path}
+        onClick={() => (open ? close(false) : openList())}
+        onKeyDown={(event) => {
+          if (!open && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) {
+            event.preventDefault();
+            openList();
+          }
+        }}
+        className="flex w-full min-w-0 cursor-pointer items-center gap-1 rounded border border-slate-800 bg-[#06080d] px-2 py-1 text-left font-mono text-[11px] text-slate-200 outline-none focus:border-amber-500/50"
+        data-testid={testId}
+      >
+        <span className="min-w-0 flex-1 truncate">{chosen ? modelLabel(chosen) : placeholder}</span>
+        <ChevronDown size={12} className="shrink-0 text-slate-500" aria-hidden />
+      </button>
+      {open && (
+        <div
+          className="absolute left-0 top-full z-50 mt-1 flex w-full min-w-[22rem] flex-col rounded border border-slate-700 bg-[#0b0e14] shadow-2xl"
+          data-testid={`${testId}-popup`}
+        >
+          <input
+            type="text"
+            role="combobox"
+            aria-label={`Search ${label}`}
+            aria-expanded
+            aria-controls={listId}
+            aria-autocomplete="list"
+            aria-activedescendant={shown.length > 0 ? `${listId}-${active}` : undefined}
+            autoFocus
+            value={filter}
+            placeholder={`Search ${models.length} models...`}
+            onChange={(event) => {
+              setFilter(event.target.value);
+              setActive(0);
+              if (listRef.current) listRef.current.scrollTop = 0;
+              setScrollTop(0);
+            }}
+            onKeyDown={onSearchKey}
+            spellCheck={false}
+            className="m-1 rounded border border-slate-800 bg-[#06080d] px-2 py-1 font-mono text-[11px] text-slate-200 outline-none focus:border-amber-500/50"
+            data-testid={`${testId}-search`}
+          />
+          <div
+            ref={listRef}
+            id={listId}
+            role="listbox"
+            aria-label={label}
+            onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+            className="relative overflow-y-auto"
+            style={{ maxHeight: PICKER_VISIBLE_ROWS * PICKER_ROW_PX }}
+            data-testid={`${testId}-list`}
+          >
+            <div className="relative" style={{ height: shown.length * PICKER_ROW_PX }}>
+              {rows}
+            </div>
+          </div>
+          {shown.length === 0 && (
+            <p className="px-2 py-1.5 font-mono text-[11px] text-slate-500" data-testid={`${testId}-none`}>
+              No model matches
+            </p>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
