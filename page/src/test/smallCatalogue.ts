@@ -16,7 +16,7 @@ import type { FlagDefinition } from '../catalogue';
  */
 export const SMALL_CATALOGUE_IDS: readonly string[] = Object.freeze([
   'model', 'hf_repo', 'hf_token', 'alias',
-  'n_gpu_layers', 'split_mode', 'flash_attn', 'mlock',
+  'n_gpu_layers', 'split_mode', 'flash_attn', 'mlock', 'cache_ram',
   'ctx_size', 'yarn_ext_factor',
   'host', 'port', 'api_key', 'models_dir',
   'temp',
