@@ -116,8 +116,7 @@ describe('App', () => {
         .filter((el) => accessibleName(el) === '')
         .map((el) => el.getAttribute('data-testid') ?? el.outerHTML.slice(0, 80));
     expect(accessibleName(q('binary-select')!)).toBe('Binary Executable');
-    // The model list's button reads its caption, then the current choice.
-    expect(accessibleName(q('model-select')!)).toBe('Model Weights (-m): Select GGUF model...');
+    expect(accessibleName(q('model-select')!)).toBe('Model Weights (-m)');
     for (const tab of ['F1', 'F2', 'F3']) {
       key({ key: tab });
       expect([tab, ...unnamed()]).toEqual([tab]);

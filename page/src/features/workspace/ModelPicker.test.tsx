@@ -75,7 +75,9 @@ describe('ModelPicker with 10,000 models', () => {
   it('is driven by the keyboard and named for screen readers', () => {
     render(MANY[500].path);
     const button = q('picker');
-    expect(button.getAttribute('aria-label')).toBe('Model Weights (-m): model-00500.gguf (4GB)');
+    // Named by its caption; the current choice is read as its description.
+    expect(button.getAttribute('aria-label')).toBe('Model Weights (-m)');
+    expect(document.getElementById(button.getAttribute('aria-describedby')!)?.textContent).toBe('model-00500.gguf (4GB)');
     expect(button.getAttribute('aria-haspopup')).toBe('listbox');
     button.focus();
     key(button, 'ArrowDown');

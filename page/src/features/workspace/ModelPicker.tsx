@@ -54,6 +54,7 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
   const buttonRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const listId = useId();
+  const valueId = useId();
 
   const chosen = useMemo(() => models.find((m) => m.path === value), [models, value]);
   const shown = useMemo(() => filterModels(models, filter), [models, filter]);
@@ -166,7 +167,8 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         type="button"
         aria-haspopup="listbox"
         aria-expanded={open}
-        aria-label={`${label}: ${chosen ? modelLabel(chosen).trim() : placeholder}`}
+        aria-label={label}
+        aria-describedby={valueId}
         title={chosen?.path}
         onClick={() => (open ? close(false) : openList())}
         onKeyDown={(event) => {
@@ -178,7 +180,9 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         className="flex w-full min-w-0 cursor-pointer items-center gap-1 rounded border border-slate-800 bg-[#06080d] px-2 py-1 text-left font-mono text-[11px] text-slate-200 outline-none focus:border-amber-500/50"
         data-testid={testId}
       >
-        <span className="min-w-0 flex-1 truncate">{chosen ? modelLabel(chosen) : placeholder}</span>
+        <span id={valueId} className="min-w-0 flex-1 truncate">
+          {chosen ? modelLabel(chosen) : placeholder}
+        </span>
         <ChevronDown size={12} className="shrink-0 text-slate-500" aria-hidden />
       </button>
       {open && (
