@@ -185,13 +185,23 @@ TEST(WindowsMachine, MemoryAndProcessorFiguresArePlausible) {
 
     const platform::ProcessorInfo processors = platform::processor_info();
     EXPECT_GE(processors.count, 1u);
-    EXPECT_EQ(processors.count, std::thread::hardware_concurrency());
+    // The machine's processors, not the share this process may run on: a run pinned to
+    // fewer (taskset, a job object) sees fewer through hardware_concurrency.
+    EXPECT_GE(processors.count, std::thread::hardware_concurrency());
 
     const std::string meminfo = linux_file("/proc/meminfo");
     if (!meminfo.empty()) {
         // Under Wine the figures are the Linux machine's own.
         const double linux_total = static_cast<double>(meminfo_kib(meminfo, "MemTotal")) * 1024.0;
         EXPECT_NEAR(static_cast<double>(memory.total_bytes), linux_total, linux_total * 0.05);
+    }
+    const std::string cpuinfo = linux_file("/proc/cpuinfo");
+    if (!cpuinfo.empty()) {
+        unsigned linux_count = 0;
+        std::istringstream lines(cpuinfo);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("processor", 0) == 0) ++linux_count;
+        EXPECT_EQ(processors.count, linux_count);
     }
     // The brand string of CPUID: printable text (a machine without one gives "").
     for (const char c : processors.brand) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << processors.brand;
