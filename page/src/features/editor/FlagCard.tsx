@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
 import { ValueEditor } from './editors/ValueEditor';
@@ -42,7 +42,7 @@ function Switch({ on, onChange }: { on: boolean; onChange(on: boolean): void }) 
 }
 
 /** One option: its switch, its texts, the editor of its type and a details panel. */
-export function FlagCard(props: FlagCardProps) {
+export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
   const { flag, value, isEnabled, onToggle } = props;
   const [detailsOpen, setDetailsOpen] = useState(false);
   const shown = shownValue(flag, value);
@@ -124,4 +124,4 @@ export function FlagCard(props: FlagCardProps) {
       )}
     </article>
   );
-}
+});

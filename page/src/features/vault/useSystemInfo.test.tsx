@@ -49,17 +49,17 @@ describe('useSystemInfo', () => {
     act(() => vi.advanceTimersByTime(1));
     act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS));
     expect(calls).toHaveLength(3);
-    expect(m.value()).toBeNull();
+    expect(m.value().getSnapshot()).toBeNull();
 
     calls[2].resolve(answer(3));
     await settle();
-    expect(m.value()?.cpuCores).toBe(3);
+    expect(m.value().getSnapshot()?.cpuCores).toBe(3);
     calls[0].resolve(answer(1));
     await settle();
-    expect(m.value()?.cpuCores).toBe(1);
+    expect(m.value().getSnapshot()?.cpuCores).toBe(1);
     calls[1].reject(new Error('busy'));
     await settle();
-    expect(m.value()?.cpuCores).toBe(1);
+    expect(m.value().getSnapshot()?.cpuCores).toBe(1);
 
     m.unmount();
     act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS * 4));

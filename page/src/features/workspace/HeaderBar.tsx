@@ -1,8 +1,8 @@
 import type { ReactNode } from 'react';
 import { Box, Folder, Palette, Play, Radio, ScanLine, Sparkles, Square } from 'lucide-react';
-import type { BinaryAsset, ModelAsset, ScanResult, SystemInfo } from '../../bridge';
+import type { BinaryAsset, ModelAsset, ScanResult, SystemInfoSource } from '../../bridge';
 import { binaryChoices, binaryLabel, modelChoices, modelLabel } from './choices';
-import { SystemChips } from './SystemChips';
+import { LiveSystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
 import type { WorkspaceTab } from './types';
 
@@ -14,7 +14,8 @@ export interface HeaderBarProps {
   modelPath: string;
   /** The last scan result, null before the first answer. */
   assets: ScanResult | null;
-  systemInfo: SystemInfo | null;
+  /** The system answers; the chips alone draw again when they change. */
+  systemInfo: SystemInfoSource;
   isRunning: boolean;
   activeTab: WorkspaceTab;
   /** The fit badge shown beside the model caption, when there is one. */
@@ -183,7 +184,7 @@ export function HeaderBar(props: HeaderBarProps) {
 
       <div className="flex items-center justify-between gap-3 border-t border-white/5 px-4 py-1.5">
         <TabStrip activeTab={props.activeTab} onSelectTab={props.onSelectTab} isRunning={isRunning} />
-        <SystemChips systemInfo={props.systemInfo} />
+        <LiveSystemChips source={props.systemInfo} />
       </div>
     </header>
   );
