@@ -162,7 +162,7 @@ export function HeaderBar(props: HeaderBarProps) {
             <button
               type="button"
               onClick={props.onStop}
-              className="flex h-9 shrink-0 animate-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
+              className="flex h-9 shrink-0 live-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
               data-testid="btn-server"
             >
               <Square size={13} fill="currentColor" aria-hidden />
