@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { ReactNode } from 'react';
+import type { PointerEvent, ReactNode, WheelEvent } from 'react';
 import type { LogEntry } from './logEntry';
 import { rowsInView, rowTops } from './logLayout';
 import { LogRow } from './LogRow';
@@ -82,6 +82,16 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   const known = useRef({ top: 0, maxTop: 0 });
   known.current.maxTop = Math.max(0, total - viewHeight);
 
+  // Only the user's own scrolling stops the following: the wheel turned up, or the
+  // scroll bar dragged up. The position alone cannot tell, since the engine also moves
+  // it when rows above the view are replaced or the end comes nearer.
+  const dragging = useRef(false);
+  const scrollAway = useCallback(() => {
+    if (!follow.current) return;
+    follow.current = false;
+    onScrollAway();
+  }, [onScrollAway]);
+
   const onScroll = useCallback(() => {
     const view = scroller.current;
     if (!view) return;
@@ -89,24 +99,48 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     const { top: before, maxTop } = known.current;
     known.current.top = top;
     setScrollTop(top);
-    // Moving up while following, and not because the end itself moved up: the user's doing.
-    if (follow.current && top < before - 1 && top < maxTop - AT_END_PX) {
-      follow.current = false;
-      onScrollAway();
-    }
-  }, [onScrollAway]);
+    if (dragging.current && top < before - 1 && top < maxTop - AT_END_PX) scrollAway();
+  }, [scrollAway]);
 
-  // Follow the last row: after every change of the rows or of their measured heights,
-  // and when following is switched on.
+  const onWheel = useCallback(
+    (event: WheelEvent) => {
+      if (event.deltaY < 0) scrollAway();
+    },
+    [scrollAway],
+  );
+
+  const onPointerDown = useCallback((event: PointerEvent) => {
+    // On the list itself rather than on a row: the scroll bar.
+    if (event.target !== scroller.current) return;
+    dragging.current = true;
+    const release = () => {
+      dragging.current = false;
+      window.removeEventListener('pointerup', release);
+      window.removeEventListener('pointercancel', release);
+    };
+    window.addEventListener('pointerup', release);
+    window.addEventListener('pointercancel', release);
+  }, []);
+
+  // Follow the last row: after every change of the rows or of their measured heights
+  // the view is put at the end at once; when following is switched on it scrolls there
+  // smoothly. (A smooth scroll restarted with every display update of a flood never
+  // settles, and can be left short of the end when the engine drops it.)
+  const wasFollowing = useRef(autoScroll);
   useLayoutEffect(() => {
     const view = scroller.current;
-    if (!follow.current || !view || typeof view.scrollTo !== 'function') return;
+    const switchedOn = autoScroll && !wasFollowing.current;
+    wasFollowing.current = autoScroll;
+    if (!follow.current || !view) return;
     const target = Math.max(0, total - viewHeight);
-    const from = known.current.top;
-    if (Math.abs(target - from) < 1) return;
-    // From far away, jump to a screen above the end first, so that the way down stays short.
-    if (target - from > 2 * viewHeight) view.scrollTop = target - viewHeight;
-    view.scrollTo({ top: target, behavior: 'smooth' });
+    if (switchedOn && typeof view.scrollTo === 'function') {
+      // From far away, jump to a screen above the end first, so that the way down stays short.
+      if (target - known.current.top > 2 * viewHeight) view.scrollTop = target - viewHeight;
+      view.scrollTo({ top: target, behavior: 'smooth' });
+    } else if (Math.abs(target - known.current.top) >= 1) {
+      view.scrollTop = target;
+      known.current.top = target;
+    }
   }, [entries, measuredTimes, autoScroll, total, viewHeight]);
 
   const rows: ReactNode[] = [];
@@ -119,6 +153,8 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     <div
       ref={scroller}
       onScroll={onScroll}
+      onWheel={onWheel}
+      onPointerDown={onPointerDown}
       className="min-h-0 flex-1 select-text overflow-y-auto px-3 font-mono text-xs"
       style={{ backgroundColor: 'var(--bg-root)' }}
       data-testid="console-list"
