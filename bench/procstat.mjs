@@ -22,6 +22,12 @@ export function cpuSeconds(pid) {
   return (Number(f[11]) + Number(f[12])) / TICKS_PER_SECOND;
 }
 
+/** CPU seconds of the children a process has already reaped (they leave the tree). */
+export function reapedChildrenSeconds(pid) {
+  const f = readStat(pid);
+  return f ? (Number(f[13]) + Number(f[14])) / TICKS_PER_SECOND : 0;
+}
+
 /** The process and all its descendants. */
 export function tree(pid) {
   return [pid, ...descendants(pid)];
@@ -61,13 +67,14 @@ export function displayServerPid() {
 
 /**
  * CPU seconds used by the tree under `pid` (and the `extra` processes) over `ms`
- * milliseconds. Processes that start meanwhile count from their start; those that end
- * meanwhile are not counted.
+ * milliseconds. Processes that start meanwhile count from their start; children that
+ * end meanwhile count through the root's figures for reaped children.
  */
 export async function cpuOver(pid, ms, extra = []) {
   const sample = () => {
     const m = new Map();
     for (const p of [...tree(pid), ...extra]) m.set(p, cpuSeconds(p));
+    m.set('reaped', reapedChildrenSeconds(pid));
     return m;
   };
   const before = sample();

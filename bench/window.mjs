@@ -202,7 +202,11 @@ async function main() {
     const startCdp = await app.page.context().newCDPSession(app.page);
     await startCdp.send('HeapProfiler.collectGarbage');
     const heapStart = (await startCdp.send('Runtime.getHeapUsage')).usedSize / 1048576;
+    await startCdp.send('Performance.enable');
+    const layouts = async () => (await startCdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'LayoutCount')?.value ?? 0;
+    const layouts0 = await layouts();
     const idleNone = await cpuOver(app.pid, IDLE_MS, withX);
+    const layoutsNone = (await layouts()) - layouts0;
 
     // START SERVER shows the console; the watch starts with the click.
     await app.page.evaluate(watchFlood, { list: sel('console-list'), row: sel('log-row') });
@@ -226,11 +230,13 @@ async function main() {
     const catRate = cat.lines / cat.seconds;
 
     await sleep(SETTLE_MS);
+    const layouts1 = await layouts();
     const idleServer = await cpuOver(app.pid, IDLE_MS, withX);
+    const layoutsServer = (await layouts()) - layouts1;
     const rssRunning = treeRssMiB(app.pid);
 
-    console.log(`  idle CPU, no server:                  ${idleNone.perMinute.toFixed(2)} CPU-s per minute (${idleNone.percentOfCore.toFixed(2)} % of a core; goal <= 1 %), ${ratio(idleNone.cpu, bareIdle.cpu)} the bare view`);
-    console.log(`  idle CPU, quiet server from START:    ${idleServer.perMinute.toFixed(2)} CPU-s per minute (${idleServer.percentOfCore.toFixed(2)} % of a core; goal <= 1 %), ${ratio(idleServer.cpu, bareIdle.cpu)} the bare view`);
+    console.log(`  idle CPU, no server:                  ${idleNone.perMinute.toFixed(2)} CPU-s per minute (${idleNone.percentOfCore.toFixed(2)} % of a core; goal <= 1 %), ${ratio(idleNone.cpu, bareIdle.cpu)} the bare view; ${layoutsNone} page layouts (changed system figures)`);
+    console.log(`  idle CPU, quiet server from START:    ${idleServer.perMinute.toFixed(2)} CPU-s per minute (${idleServer.percentOfCore.toFixed(2)} % of a core; goal <= 1 %), ${ratio(idleServer.cpu, bareIdle.cpu)} the bare view; ${layoutsServer} page layouts`);
     console.log(`log flood: ${fmt(LINES)} lines + end marker, console shown, auto-scroll on`);
     console.log(`  stand-in | cat (baseline):           ${cat.seconds.toFixed(3)} s  ${fmt(catRate)} lines/s`);
     console.log(`  START SERVER -> last line in view:    ${seconds.toFixed(3)} s  ${fmt(rate)} lines/s (goal >= 200,000), ${(catRate / rate).toFixed(1)}x slower than cat`);

@@ -66,6 +66,33 @@ describe('useSystemInfo', () => {
     expect(calls).toHaveLength(3);
   });
 
+  it('rests while the page is hidden, and asks at once when it is shown again', async () => {
+    let state: DocumentVisibilityState = 'visible';
+    vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => state);
+    const show = (next: DocumentVisibilityState) => {
+      state = next;
+      act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    };
+    const m = mountWithSettings(useSystemInfo);
+    act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS));
+    expect(calls).toHaveLength(2);
+    show('hidden');
+    act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS * 10));
+    expect(calls).toHaveLength(2);
+    show('visible');
+    expect(calls).toHaveLength(3);
+    show('visible');
+    expect(calls).toHaveLength(3);
+    act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS));
+    expect(calls).toHaveLength(4);
+    calls[3].resolve(answer(6));
+    await settle();
+    expect(m.value().getSnapshot()?.cpuCores).toBe(6);
+    m.unmount();
+    show('visible');
+    expect(calls).toHaveLength(4);
+  });
+
   it('tunes the GPU options on the first answer naming a real GPU, keeping changes made meanwhile', async () => {
     const m = mountWithSettings(useSystemInfo, storedOff());
     act(() => m.settings().setFlagValue('ctx_size', 4096));

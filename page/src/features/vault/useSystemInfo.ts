@@ -47,7 +47,9 @@ export function useSystemInfoValue(source: SystemInfoSource): SystemInfo | null 
  *
  * The figures live in a store rather than in the caller's state: a poll whose
  * answer is unchanged draws nothing, and a changed one draws only the views that
- * read the store (useSystemInfoValue).
+ * read the store (useSystemInfoValue). While the page is hidden (the window
+ * minimised or closed to the tray) no one sees the figures, so the poll rests;
+ * it asks at once when the page is shown again and goes on from there.
  */
 export function useSystemInfo(settings: Settings): SystemInfoStore {
   const [store] = useState(createSystemInfoStore);
@@ -81,10 +83,29 @@ export function useSystemInfo(settings: Settings): SystemInfoStore {
       firstAsked.current = true;
       ask(true);
     }
-    const timer = setInterval(() => ask(false), SYSTEM_INFO_POLL_MS);
+    const hidden = () => typeof document !== 'undefined' && document.visibilityState === 'hidden';
+    let timer: ReturnType<typeof setInterval> | null = null;
+    const startPolling = () => {
+      if (timer === null) timer = setInterval(() => ask(false), SYSTEM_INFO_POLL_MS);
+    };
+    const stopPolling = () => {
+      if (timer !== null) clearInterval(timer);
+      timer = null;
+    };
+    const onVisibility = () => {
+      if (hidden()) {
+        stopPolling();
+      } else if (timer === null) {
+        ask(false);
+        startPolling();
+      }
+    };
+    if (!hidden()) startPolling();
+    document.addEventListener('visibilitychange', onVisibility);
     return () => {
       mounted.current = false;
-      clearInterval(timer);
+      stopPolling();
+      document.removeEventListener('visibilitychange', onVisibility);
     };
   }, [store]);
 
