@@ -8,7 +8,6 @@ import { launch, freshHome, freePort, waitFor, screenshot, env } from './harness
 
 const sel = (id) => `[data-testid="${id}"]`;
 const FLOOD = 20000;
-const LAST_LINE = 'srv  update_slots: all slots are idle';
 
 /** Where the console stands: its drawn rows, how many the list holds, and the view's position. */
 function consoleView(s) {
@@ -56,10 +55,20 @@ describe('the console during a flood', () => {
 
   test('follows the last line while auto-scroll is on; scrolling up stops it', async () => {
     await app.page.click(sel('btn-server'), { force: true });
+    // The server's start-up lines on its other stream may arrive during the flood or after
+    // it: the flood's end is drawn, and the list has settled with its last row in view.
+    let seen = null;
+    let settled = null;
     const view = await waitFor('the last line in view', async () => {
       const v = await app.page.evaluate(consoleView, viewSelectors);
-      return v && v.lastText?.startsWith(LAST_LINE) && v.lastInView && v.atEnd ? v : null;
-    }, { timeout: 120000, interval: 200 });
+      seen = v;
+      const still = settled && settled.lastText === v.lastText && settled.total === v.total && settled.scrollTop === v.scrollTop;
+      settled = v;
+      return v && v.texts.includes('FLOOD-END\n') && v.lastInView && v.atEnd && still ? v : null;
+    }, { timeout: 120000, interval: 1000 }).catch((err) => {
+      err.message += `\nthe console at the end: ${JSON.stringify({ ...seen, texts: seen?.texts.slice(-5) })}`;
+      throw err;
+    });
     assert.equal(view.autoScroll, 'Auto-scroll is ON');
     assert.ok(view.total >= 2000, `the list holds the buffer (${view.total})`);
     assert.ok(view.drawn < 150, `only the rows near the view are drawn (${view.drawn} of ${view.total})`);
