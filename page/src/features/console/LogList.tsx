@@ -70,7 +70,6 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   const tops = useMemo(
     () => rowTops(entries, heights),
     // Measured heights live outside React; `measuredTimes` says when they changed.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [entries, measuredTimes],
   );
   const total = tops[entries.length] + 2 * EDGE_PX;
