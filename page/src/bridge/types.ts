@@ -81,6 +81,12 @@ export interface SystemInfo {
   gpus: GpuInfo[];
 }
 
+/** The last system answer as it changes over time (null before the first). */
+export interface SystemInfoSource {
+  subscribe(listener: () => void): () => void;
+  getSnapshot(): SystemInfo | null;
+}
+
 export interface LogEvent {
   type: 'stdout' | 'stderr';
   text: string;

@@ -72,6 +72,18 @@ describe('ConsolePanel', () => {
     expect(q('console-clear')!.title).toBe('Clear console');
   });
 
+  it('puts only the rows near the view in the document, and filters the whole list', () => {
+    const many = Array.from({ length: 2001 }, (_, i) => entry(`flood line ${i}\n`, 'stdout'));
+    render({ logs: many });
+    const drawn = rows();
+    expect(drawn[0]).toBe('flood line 0\n');
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(100);
+    expect(q('console-rows')!.getAttribute('data-total')).toBe('2001');
+    type(q('console-filter') as HTMLInputElement, 'LINE 1999');
+    expect(rows()).toEqual(['flood line 1999\n']);
+  });
+
   it('downloads the whole list, unfiltered, under its dated name', () => {
     const made: Blob[] = [];
     URL.createObjectURL = vi.fn((blob: Blob) => (made.push(blob), 'blob:log'));

@@ -1,9 +1,8 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { ArrowDown, Download, Play, Search, Square, Terminal, Trash2 } from 'lucide-react';
 import { downloadLog } from './logDownload';
-import { rowKey } from './logEntry';
 import type { LogEntry } from './logEntry';
-import { LogRow } from './LogRow';
+import { LogList } from './LogList';
 
 export interface ConsolePanelProps {
   /** The console lines, oldest first. */
@@ -36,20 +35,6 @@ export function filterLogs(logs: LogEntry[], filter: string): LogEntry[] {
   return logs.filter((entry) => lowerText(entry).includes(needle));
 }
 
-/** How long after a scroll to the end it is checked once more. */
-const SETTLE_MS = 400;
-
-/**
- * Scrolls smoothly to the last row. From far away the view first jumps to two
- * screens above the end, so that the rows met on the way are drawn (and
- * measured) before the end is aimed at.
- */
-function scrollToEnd(list: HTMLElement): void {
-  const far = list.scrollHeight - list.clientHeight * 3;
-  if (list.scrollTop < far) list.scrollTop = far;
-  list.scrollTo({ top: list.scrollHeight, behavior: 'smooth' });
-}
-
 const iconButton =
   'flex h-8 w-8 items-center justify-center rounded border transition-colors disabled:cursor-not-allowed disabled:opacity-40';
 
@@ -57,20 +42,11 @@ const iconButton =
 export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: ConsolePanelProps) {
   const [filter, setFilter] = useState('');
   const [autoScroll, setAutoScroll] = useState(true);
-  const listRef = useRef<HTMLDivElement>(null);
+  // Scrolling up, away from the last row, stops the following, as switching it off does.
+  const stopFollowing = useCallback(() => setAutoScroll(false), []);
 
   const shown = useMemo(() => filterLogs(logs, filter), [logs, filter]);
   const empty = logs.length === 0;
-
-  useEffect(() => {
-    const list = listRef.current;
-    if (!autoScroll || !list || typeof list.scrollTo !== 'function') return;
-    scrollToEnd(list);
-    // Rows drawn for the first time on the way down can be taller than they
-    // were counted, which moves the end: follow it once the scrolling is done.
-    const again = setTimeout(() => scrollToEnd(list), SETTLE_MS);
-    return () => clearTimeout(again);
-  }, [logs, autoScroll]);
 
   return (
     <section className="flex h-full min-h-0 flex-col" style={{ backgroundColor: 'var(--bg-main)' }} data-testid="console-panel">
@@ -88,7 +64,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
               className="flex items-center gap-1.5 rounded border border-green-500/30 bg-green-500/10 px-2 py-0.5 text-[10px] font-bold tracking-wider text-green-400"
               data-testid="console-state"
             >
-              <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-green-400" aria-hidden />
+              <span className="h-1.5 w-1.5 live-pulse rounded-full bg-green-400" aria-hidden />
               PROCESS RUNNING
             </span>
           ) : (
@@ -183,22 +159,18 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
         </div>
       </header>
 
-      <div
-        ref={listRef}
-        className="min-h-0 flex-1 select-text overflow-y-auto px-3 py-2 font-mono text-xs"
-        style={{ backgroundColor: 'var(--bg-root)' }}
-        data-testid="console-list"
-      >
-        {shown.length === 0 ? (
+      <LogList
+        entries={shown}
+        autoScroll={autoScroll}
+        onScrollAway={stopFollowing}
+        empty={
           <div className="flex h-full select-none flex-col items-center justify-center gap-3 text-center" data-testid="console-empty">
             <Terminal size={48} className="text-slate-700" aria-hidden />
             <p className="font-sans text-sm font-semibold text-slate-400">Log Buffer Clean</p>
             <p className="font-sans text-xs text-slate-600">Launch the server to stream real-time logs and token timings.</p>
           </div>
-        ) : (
-          shown.map((entry) => <LogRow key={rowKey(entry)} entry={entry} />)
-        )}
-      </div>
+        }
+      />
     </section>
   );
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { logFileName, logFileText } from './logDownload';
-import { LOG_LAUNCHED, makeLogEntry, randomId, statusLine } from './logEntry';
+import { LOG_LAUNCHED, makeLogEntry, nextId, statusLine } from './logEntry';
 import type { LogEntry } from './logEntry';
 import { rowTone } from './rowTone';
 
@@ -41,8 +41,14 @@ describe('status lines', () => {
 });
 
 describe('entries', () => {
-  it('get seven base-36 characters as id', () => {
-    for (let i = 0; i < 200; i += 1) expect(randomId()).toMatch(/^[0-9a-z]{7}$/);
+  it('get seven base-36 characters as id, never the same twice', () => {
+    const ids = new Set<string>();
+    for (let i = 0; i < 2000; i += 1) {
+      const id = i % 2 ? nextId() : makeLogEntry('stdout', 'x\n').id;
+      expect(id).toMatch(/^[0-9a-z]{7}$/);
+      ids.add(id);
+    }
+    expect(ids.size).toBe(2000);
     const at = Date.UTC(2026, 0, 2, 3, 4, 5);
     expect(makeLogEntry('stdout', 'x\n', at).timestamp).toBe(new Date(at).toLocaleTimeString());
   });

@@ -5,7 +5,7 @@ export type LogEntryType = 'stdout' | 'stderr' | 'system';
 
 /** One console line. */
 export interface LogEntry {
-  /** Seven random base-36 characters; the row's identity only. */
+  /** Seven base-36 characters, unique among the lines of this page; the row's identity only. */
   id: string;
   /** Local time of day at arrival, in the web view's locale format. */
   timestamp: string;
@@ -18,12 +18,18 @@ export interface LogEntry {
 export const LOG_BUFFER_LIMIT = 2000;
 
 const ID_LENGTH = 7;
-const ID_DIGITS = '0123456789abcdefghijklmnopqrstuvwxyz';
+const ID_ZEROS = '0'.repeat(ID_LENGTH);
+let lastId = 0;
 
-export function randomId(): string {
-  let id = '';
-  for (let i = 0; i < ID_LENGTH; i += 1) id += ID_DIGITS[Math.floor(Math.random() * 36)];
-  return id;
+/**
+ * The next line's id: a running count in base 36, seven digits. Random ids can
+ * repeat over a long run, and two rows with one id would confuse the list; a count
+ * cannot (seven digits last for 78 billion lines), and costs less in a flood.
+ */
+export function nextId(): string {
+  lastId += 1;
+  const digits = lastId.toString(36);
+  return digits.length >= ID_LENGTH ? digits.slice(-ID_LENGTH) : ID_ZEROS.slice(digits.length) + digits;
 }
 
 // Formatting a time costs far more than a line does in a flood of output, so
@@ -40,22 +46,8 @@ export function localTimeOfDay(now: number = Date.now()): string {
   return clockText;
 }
 
-// Rows are keyed by a number of their own: seven random characters can repeat
-// over a long run, and two rows with one key would confuse the list.
-const rowKeys = new WeakMap<LogEntry, number>();
-let lastRowKey = 0;
-
 export function makeLogEntry(type: LogEntryType, text: string, now?: number): LogEntry {
-  const entry: LogEntry = { id: randomId(), timestamp: localTimeOfDay(now), type, text };
-  lastRowKey += 1;
-  rowKeys.set(entry, lastRowKey);
-  return entry;
-}
-
-/** A key unique among the rows shown; entries made elsewhere fall back to their id. */
-export function rowKey(entry: LogEntry): string {
-  const key = rowKeys.get(entry);
-  return key === undefined ? `id-${entry.id}` : `n-${key}`;
+  return { id: nextId(), timestamp: localTimeOfDay(now), type, text };
 }
 
 /** Shown in place of a number the host left out: the exit code of a stop, the id of a started process. */

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
 import { switchValueIsOn } from '../../model/commandArgs';
@@ -44,7 +44,7 @@ function Switch({ label, on, onChange }: { label: string; on: boolean; onChange(
 }
 
 /** One option: its switch, its texts, the editor of its type and a details panel. */
-export function FlagCard(props: FlagCardProps) {
+export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
   const { flag, value, isEnabled, onToggle } = props;
   const [detailsOpen, setDetailsOpen] = useState(false);
   const shown = shownValue(flag, value);
@@ -131,4 +131,4 @@ export function FlagCard(props: FlagCardProps) {
       )}
     </article>
   );
-}
+});

@@ -1,4 +1,5 @@
-import type { ModelAsset, SystemInfo } from '../../bridge';
+import type { ModelAsset, SystemInfoSource } from '../../bridge';
+import { useSystemInfoValue } from './useSystemInfo';
 import { vramFit } from './vramFit';
 import type { VramFitTone } from './vramFit';
 
@@ -7,8 +8,8 @@ export interface VramFitBadgeProps {
   modelPath: string;
   /** The models of the last scan answer (empty before the first). */
   models: readonly ModelAsset[];
-  /** The last system answer; null before the first. */
-  systemInfo: SystemInfo | null;
+  /** The system answers; the badge alone draws again when they change. */
+  systemInfo: SystemInfoSource;
 }
 
 const TONE_CLASSES: Record<VramFitTone, string> = {
@@ -19,7 +20,7 @@ const TONE_CLASSES: Record<VramFitTone, string> = {
 
 /** Whether the chosen model fits the first GPU's video memory; draws nothing when that is unknown. */
 export function VramFitBadge({ modelPath, models, systemInfo }: VramFitBadgeProps) {
-  const fit = vramFit(modelPath, models, systemInfo);
+  const fit = vramFit(modelPath, models, useSystemInfoValue(systemInfo));
   if (!fit) return null;
   return (
     <span

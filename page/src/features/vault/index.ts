@@ -1,4 +1,5 @@
-export { useSystemInfo } from './useSystemInfo';
+export { createSystemInfoStore, useSystemInfo, useSystemInfoValue } from './useSystemInfo';
+export type { SystemInfoStore } from './useSystemInfo';
 export { useAssets } from './useAssets';
 export type { AssetsApi } from './useAssets';
 export { AssetVaultModal } from './AssetVaultModal';

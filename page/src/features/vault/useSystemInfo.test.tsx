@@ -49,21 +49,48 @@ describe('useSystemInfo', () => {
     act(() => vi.advanceTimersByTime(1));
     act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS));
     expect(calls).toHaveLength(3);
-    expect(m.value()).toBeNull();
+    expect(m.value().getSnapshot()).toBeNull();
 
     calls[2].resolve(answer(3));
     await settle();
-    expect(m.value()?.cpuCores).toBe(3);
+    expect(m.value().getSnapshot()?.cpuCores).toBe(3);
     calls[0].resolve(answer(1));
     await settle();
-    expect(m.value()?.cpuCores).toBe(1);
+    expect(m.value().getSnapshot()?.cpuCores).toBe(1);
     calls[1].reject(new Error('busy'));
     await settle();
-    expect(m.value()?.cpuCores).toBe(1);
+    expect(m.value().getSnapshot()?.cpuCores).toBe(1);
 
     m.unmount();
     act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS * 4));
     expect(calls).toHaveLength(3);
+  });
+
+  it('rests while the page is hidden, and asks at once when it is shown again', async () => {
+    let state: DocumentVisibilityState = 'visible';
+    vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => state);
+    const show = (next: DocumentVisibilityState) => {
+      state = next;
+      act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    };
+    const m = mountWithSettings(useSystemInfo);
+    act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS));
+    expect(calls).toHaveLength(2);
+    show('hidden');
+    act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS * 10));
+    expect(calls).toHaveLength(2);
+    show('visible');
+    expect(calls).toHaveLength(3);
+    show('visible');
+    expect(calls).toHaveLength(3);
+    act(() => vi.advanceTimersByTime(SYSTEM_INFO_POLL_MS));
+    expect(calls).toHaveLength(4);
+    calls[3].resolve(answer(6));
+    await settle();
+    expect(m.value().getSnapshot()?.cpuCores).toBe(6);
+    m.unmount();
+    show('visible');
+    expect(calls).toHaveLength(4);
   });
 
   it('tunes the GPU options on the first answer naming a real GPU, keeping changes made meanwhile', async () => {

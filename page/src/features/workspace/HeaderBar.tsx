@@ -1,10 +1,10 @@
 import { useMemo } from 'react';
 import type { ReactNode } from 'react';
 import { Box, Folder, Palette, Play, Radio, ScanLine, Sparkles, Square } from 'lucide-react';
-import type { BinaryAsset, ModelAsset, ScanResult, SystemInfo } from '../../bridge';
+import type { BinaryAsset, ModelAsset, ScanResult, SystemInfoSource } from '../../bridge';
 import { binaryChoices, binaryLabel, modelChoices } from './choices';
 import { ModelPicker } from './ModelPicker';
-import { SystemChips } from './SystemChips';
+import { LiveSystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
 import type { WorkspaceTab } from './types';
 
@@ -16,7 +16,8 @@ export interface HeaderBarProps {
   modelPath: string;
   /** The last scan result, null before the first answer. */
   assets: ScanResult | null;
-  systemInfo: SystemInfo | null;
+  /** The system answers; the chips alone draw again when they change. */
+  systemInfo: SystemInfoSource;
   isRunning: boolean;
   activeTab: WorkspaceTab;
   /** The fit badge shown beside the model caption, when there is one. */
@@ -164,7 +165,7 @@ export function HeaderBar(props: HeaderBarProps) {
             <button
               type="button"
               onClick={props.onStop}
-              className="flex h-9 shrink-0 animate-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
+              className="flex h-9 shrink-0 live-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
               data-testid="btn-server"
             >
               <Square size={13} fill="currentColor" aria-hidden />
@@ -186,7 +187,7 @@ export function HeaderBar(props: HeaderBarProps) {
 
       <div className="flex items-center justify-between gap-3 border-t border-white/5 px-4 py-1.5">
         <TabStrip activeTab={props.activeTab} onSelectTab={props.onSelectTab} isRunning={isRunning} />
-        <SystemChips systemInfo={props.systemInfo} />
+        <LiveSystemChips source={props.systemInfo} />
       </div>
     </header>
   );

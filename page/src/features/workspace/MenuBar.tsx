@@ -352,7 +352,7 @@ export function MenuBar(props: MenuBarProps) {
             className="flex items-center gap-1.5 rounded-full border border-emerald-500/30 bg-emerald-500/10 px-2 py-0.5 font-mono text-[10px] font-bold text-emerald-400"
             data-testid="status-pill"
           >
-            <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-emerald-400" aria-hidden />
+            <span className="h-1.5 w-1.5 live-pulse rounded-full bg-emerald-400" aria-hidden />
             RUNNING
           </span>
         ) : (

@@ -1,4 +1,5 @@
-import type { SystemInfo } from '../../bridge';
+import { useSyncExternalStore } from 'react';
+import type { SystemInfo, SystemInfoSource } from '../../bridge';
 
 const CHIP = 'flex items-center gap-1 rounded border border-slate-800 bg-[#0d1017] px-2 py-0.5 font-mono text-[10px] text-slate-400';
 
@@ -37,4 +38,9 @@ export function SystemChips({ systemInfo }: { systemInfo: SystemInfo | null }) {
       )}
     </div>
   );
+}
+
+/** The chips over the live system answers: only they draw again when the figures change. */
+export function LiveSystemChips({ source }: { source: SystemInfoSource }) {
+  return <SystemChips systemInfo={useSyncExternalStore(source.subscribe, source.getSnapshot)} />;
 }

@@ -69,7 +69,7 @@ export function TabStrip({ activeTab, onSelectTab, isRunning }: TabStripProps) {
             {label}
             {id === 'terminal' && isRunning && (
               <span className="relative flex h-2 w-2" data-testid="tab-running-dot" aria-hidden>
-                <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-emerald-400 opacity-75" />
+                <span className="absolute inline-flex h-full w-full live-ping rounded-full bg-emerald-400 opacity-75" />
                 <span className="relative inline-flex h-2 w-2 rounded-full bg-emerald-500" />
               </span>
             )}

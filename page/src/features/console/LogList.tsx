@@ -1,0 +1,174 @@
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { PointerEvent, ReactNode, WheelEvent } from 'react';
+import type { LogEntry } from './logEntry';
+import { rowsInView, rowTops } from './logLayout';
+import { LogRow } from './LogRow';
+
+export interface LogListProps {
+  /** The rows to show, oldest first. */
+  entries: LogEntry[];
+  /** Whether the view follows the last row. */
+  autoScroll: boolean;
+  /** The user scrolled up, away from the last row, while it was followed. */
+  onScrollAway(): void;
+  /** Shown in place of the rows when there are none. */
+  empty: ReactNode;
+}
+
+/** Space above the first row and below the last, in pixels. */
+const EDGE_PX = 8;
+/** How far from the end the view may be and still count as at the end. */
+const AT_END_PX = 4;
+/** The view's height until it has been measured (and where it cannot be). */
+const UNMEASURED_VIEW_PX = 600;
+
+/**
+ * The console's scrolling list. Only the rows in and near the view are in the
+ * document: a flood of output redraws a screenful of rows, not the whole buffer.
+ * Row heights are learnt from a ResizeObserver as rows are drawn (estimated from
+ * their line breaks until then), and the view's position is known from its scroll
+ * events, so that scrolling never reads the layout of the rows.
+ */
+export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [viewHeight, setViewHeight] = useState(UNMEASURED_VIEW_PX);
+  const [measuredTimes, setMeasuredTimes] = useState(0);
+
+  const heights = useRef(new WeakMap<LogEntry, number>()).current;
+  const rowOf = useRef(new WeakMap<Element, LogEntry>()).current;
+  const [observer] = useState(() =>
+    typeof ResizeObserver === 'function'
+      ? new ResizeObserver((records) => {
+          let changed = false;
+          for (const record of records) {
+            if (record.target === scroller.current) {
+              setViewHeight(record.contentRect.height);
+              continue;
+            }
+            const entry = rowOf.get(record.target);
+            if (!entry) continue;
+            const height = record.borderBoxSize?.[0]?.blockSize ?? record.target.getBoundingClientRect().height;
+            if (Math.abs((heights.get(entry) ?? -1) - height) > 0.25) {
+              heights.set(entry, height);
+              changed = true;
+            }
+          }
+          if (changed) setMeasuredTimes((n) => n + 1);
+        })
+      : null,
+  );
+
+  useLayoutEffect(() => {
+    const view = scroller.current;
+    if (!view) return;
+    if (view.clientHeight > 0) setViewHeight(view.clientHeight);
+    observer?.observe(view);
+    return () => observer?.disconnect();
+  }, [observer]);
+
+  const tops = useMemo(
+    () => rowTops(entries, heights),
+    // Measured heights live outside React; `measuredTimes` says when they changed.
+    [entries, measuredTimes],
+  );
+  const total = tops[entries.length] + 2 * EDGE_PX;
+  const [first, end] = rowsInView(tops, scrollTop - EDGE_PX, viewHeight);
+
+  // What the scroll handler compares against, as of the last drawing.
+  const follow = useRef(autoScroll);
+  follow.current = autoScroll;
+  const known = useRef({ top: 0, maxTop: 0 });
+  known.current.maxTop = Math.max(0, total - viewHeight);
+
+  // Only the user's own scrolling stops the following: the wheel turned up, or the
+  // scroll bar dragged up. The position alone cannot tell, since the engine also moves
+  // it when rows above the view are replaced or the end comes nearer.
+  const dragging = useRef(false);
+  const scrollAway = useCallback(() => {
+    if (!follow.current) return;
+    follow.current = false;
+    onScrollAway();
+  }, [onScrollAway]);
+
+  const onScroll = useCallback(() => {
+    const view = scroller.current;
+    if (!view) return;
+    const top = view.scrollTop;
+    const { top: before, maxTop } = known.current;
+    known.current.top = top;
+    setScrollTop(top);
+    if (dragging.current && top < before - 1 && top < maxTop - AT_END_PX) scrollAway();
+  }, [scrollAway]);
+
+  const onWheel = useCallback(
+    (event: WheelEvent) => {
+      if (event.deltaY < 0) scrollAway();
+    },
+    [scrollAway],
+  );
+
+  const onPointerDown = useCallback((event: PointerEvent) => {
+    // On the list itself rather than on a row: the scroll bar.
+    if (event.target !== scroller.current) return;
+    dragging.current = true;
+    const release = () => {
+      dragging.current = false;
+      window.removeEventListener('pointerup', release);
+      window.removeEventListener('pointercancel', release);
+    };
+    window.addEventListener('pointerup', release);
+    window.addEventListener('pointercancel', release);
+  }, []);
+
+  // Follow the last row: after every change of the rows or of their measured heights
+  // the view is put at the end at once; when following is switched on it scrolls there
+  // smoothly. (A smooth scroll restarted with every display update of a flood never
+  // settles, and can be left short of the end when the engine drops it.)
+  const wasFollowing = useRef(autoScroll);
+  useLayoutEffect(() => {
+    const view = scroller.current;
+    const switchedOn = autoScroll && !wasFollowing.current;
+    wasFollowing.current = autoScroll;
+    if (!follow.current || !view) return;
+    const target = Math.max(0, total - viewHeight);
+    if (switchedOn && typeof view.scrollTo === 'function') {
+      // From far away, jump to a screen above the end first, so that the way down stays short.
+      if (target - known.current.top > 2 * viewHeight) view.scrollTop = target - viewHeight;
+      view.scrollTo({ top: target, behavior: 'smooth' });
+    } else if (Math.abs(target - known.current.top) >= 1) {
+      view.scrollTop = target;
+      known.current.top = target;
+    }
+  }, [entries, measuredTimes, autoScroll, total, viewHeight]);
+
+  const rows: ReactNode[] = [];
+  for (let i = first; i < end; i += 1) {
+    const entry = entries[i];
+    rows.push(<LogRow key={entry.id} entry={entry} observer={observer} rowOf={rowOf} />);
+  }
+
+  return (
+    <div
+      ref={scroller}
+      onScroll={onScroll}
+      onWheel={onWheel}
+      onPointerDown={onPointerDown}
+      className="min-h-0 flex-1 select-text overflow-y-auto px-3 font-mono text-xs"
+      style={{ backgroundColor: 'var(--bg-root)' }}
+      data-testid="console-list"
+    >
+      {entries.length === 0 ? (
+        empty
+      ) : (
+        <div
+          style={{ paddingTop: EDGE_PX + tops[first], paddingBottom: EDGE_PX + tops[entries.length] - tops[end] }}
+          data-testid="console-rows"
+          data-total={entries.length}
+        >
+          {rows}
+        </div>
+      )}
+    </div>
+  );
+}
