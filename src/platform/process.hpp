@@ -78,16 +78,22 @@ struct SpawnResult {
 // Starts a program with standard output and standard error on new pipes.
 SpawnResult spawn(const SpawnSpec& spec);
 
+// The most a short program's run keeps of its output unless told otherwise.
+inline constexpr std::size_t RUN_OUTPUT_CAP = 4u << 20;
+
 // The whole run of a short program: both pipes read to their end at the same time,
-// then the exit awaited. A run still going after `limit` has its tree ended.
+// then the exit awaited. A run still going after `limit` has its tree ended, and so has
+// one whose two streams together pass `max_output` bytes (what it wrote is then dropped).
 struct RunOutput {
     bool started = false;
     std::string error;       // why it could not start
     bool timed_out = false;  // ended by us after `limit`
+    bool overflowed = false; // ended by us once its output passed `max_output`
     ExitStatus status;
     std::string out;         // raw bytes of standard output
     std::string err;         // raw bytes of standard error
 };
-RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit);
+RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit,
+                     std::size_t max_output = RUN_OUTPUT_CAP);
 
 }  // namespace orvane::platform
