@@ -22,6 +22,7 @@ using CommandHandler = CallOutcome (*)(const Json& payload, const CommandContext
 struct CommandRow {
     std::string_view name;
     CommandHandler handler;
+    CommandLane lane;
 };
 
 // The answer `value` as JSON text, or the MSG_JSON_ERROR refusal when it cannot be written.

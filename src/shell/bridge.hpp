@@ -6,13 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 
-namespace orvane::core {
-class Dispatcher;
-}
+#include "core/command_runner.hpp"
 
 namespace orvane::shell {
 
@@ -49,7 +46,7 @@ private:
     HostOperations& operations_;
     QPointer<QObject> page_;
     std::function<void()> before_answer_;
-    QThreadPool pool_;
+    core::CommandRunner runner_;
 };
 
 }  // namespace orvane::shell
