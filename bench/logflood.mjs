@@ -54,9 +54,8 @@ function armInPage(lines) {
     t0: 0, tFirst: 0, tEnd: 0, maxGap: 0, frames: 0, gaps: [], handlerMs: 0, handlerMax: 0,
   };
   s.bench = b;
-  s.host.events.connect((batchJson) => {
+  s.host.events.connect((batch) => {
     const h0 = performance.now();
-    const batch = JSON.parse(batchJson);
     b.batches++;
     for (const [name, payload] of batch) {
       b.events++;

@@ -88,7 +88,7 @@ private:
 
 }  // namespace
 
-HostOperations::HostOperations(core::EventQueue& events, Dialogs& dialogs, Opener& opener,
+HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener,
                                SecretStore& secrets, QObject* parent)
     : QObject(parent), events_(events), dialogs_(dialogs), opener_(opener), secrets_(secrets) {}
 

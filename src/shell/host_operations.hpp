@@ -10,7 +10,7 @@
 #include "core/json.hpp"
 
 namespace orvane::core {
-class EventQueue;
+class EventListeners;
 }
 
 namespace orvane::shell {
@@ -25,7 +25,7 @@ public:
     // ok=true: `text` is the answer's JSON text; ok=false: the refusal or error text.
     using Reply = std::function<void(bool ok, const QString& text)>;
 
-    HostOperations(core::EventQueue& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
+    HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
                    QObject* parent = nullptr);
 
     // `name` is on the permission list. Answers through `reply`, exactly once, now or
@@ -43,7 +43,7 @@ private:
     void secret_get(const core::Json& payload, const Reply& reply);
     void secret_set(const core::Json& payload, const Reply& reply);
 
-    core::EventQueue& events_;
+    core::EventListeners& events_;
     Dialogs& dialogs_;
     Opener& opener_;
     SecretStore& secrets_;

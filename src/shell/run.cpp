@@ -67,7 +67,7 @@ int run() {
     Dialogs dialogs;
     Opener opener;
     SecretStore secrets(QStringLiteral("com.tessaly.orvane"));
-    HostOperations operations(events.queue(), dialogs, opener, secrets);
+    HostOperations operations(events.listeners(), dialogs, opener, secrets);
 
     auto setup_step = [](const AppContext& context, QString& error) {
         const QImage& image = context.tray_icon.isNull() ? context.window_icon : context.tray_icon;
@@ -120,6 +120,8 @@ int run() {
 
     // The end: no server outlives the program. Calls under way finish first, so that a
     // start still in flight cannot leave a server behind.
+    // Nobody reads events any more: a sender waiting for room in their queue goes on.
+    events.close();
     const bool drained = bridge.wait_for_tasks(kTaskDrainMs);
     state.shutdown(events);
     tray.reset();
