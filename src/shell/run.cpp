@@ -14,6 +14,7 @@
 #include "core/dispatcher.hpp"
 #include "core/server_process.hpp"
 #include "platform/end_request.hpp"
+#include "platform/process.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context_thread.hpp"
@@ -122,8 +123,13 @@ int run() {
     // start still in flight cannot leave a server behind.
     // Nobody reads events any more: a sender waiting for room in their queue goes on.
     events.close();
+    // The server is stopped as Stop does; help runs and other children still under way
+    // are ended with all they started, which also ends the calls waiting for them.
+    state.shutdown(events);
+    platform::end_every_tree();
     const bool drained = bridge.wait_for_tasks(kTaskDrainMs);
     state.shutdown(events);
+    platform::end_every_tree();
     tray.reset();
     window.reset();
     profile.reset();

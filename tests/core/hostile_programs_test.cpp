@@ -20,8 +20,15 @@
 
 #include "core/command_runner.hpp"
 #include "core/extract_help.hpp"
+#include "core/event_queue.hpp"
+#include "core/messages.hpp"
 #include "core/output_reader.hpp"
 #include "core/server_process.hpp"
+#include "platform/process.hpp"
+#include "proc_probe.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
 
 namespace orvane::core {
 namespace {
@@ -146,6 +153,147 @@ TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveStopAndIsRunningFree) 
     }
     EXPECT_TRUE(runner.wait_for_done(60s));
     std::filesystem::remove_all(dir);
+}
+
+// The window's side of the events, as the shell runs it: a bounded queue drained one
+// batch a frame by a thread of its own.
+class WindowSink final : public EventSink {
+public:
+    WindowSink() {
+        queue_.listen("orvane:log");
+        queue_.listen("orvane:status");
+        drainer_ = std::thread([this] { drain(); });
+    }
+    ~WindowSink() override {
+        done_ = true;
+        queue_.close();
+        drainer_.join();
+    }
+    bool emit(std::string_view name, const Json& payload) override {
+        queue_.push(name, payload);
+        return true;
+    }
+    std::size_t lines() const { return lines_.load(); }
+    bool saw_stopped() const { return stopped_.load(); }
+
+private:
+    void drain() {
+        while (!done_) {
+            const auto batch = queue_.take_batch(EVENT_BATCH_MAX_EVENTS, EVENT_BATCH_MAX_BYTES);
+            if (batch.count > 0) {
+                for (const auto& event : Json::parse(batch.json)) {
+                    if (event[0] == "orvane:log") ++lines_;
+                    else if (event[1]["state"] == "stopped") stopped_ = true;
+                }
+            }
+            std::this_thread::sleep_for(16ms);
+        }
+    }
+    EventQueue queue_;
+    std::atomic<bool> done_{false};
+    std::atomic<std::size_t> lines_{0};
+    std::atomic<bool> stopped_{false};
+    std::thread drainer_;
+};
+
+TEST(HostilePrograms, StopAndIsRunningAnswerWhileTheServerFloods) {
+    WindowSink sink;
+    ServerProcessState state;
+    const StartResult started = start_process(sink, state, StartParams{"/usr/bin/yes", {"flood"}, std::nullopt});
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    // The readers now wait on a full queue: the flood is held back by the pipe.
+    ASSERT_TRUE(test::eventually([&] { return sink.lines() > 3 * EVENT_BATCH_MAX_EVENTS; }, 120s));
+    EXPECT_TRUE(is_running(state));
+    reset_peak_rss();
+    const std::size_t before = peak_rss();
+    const StopResult stopped = stop_process(sink, state);
+    EXPECT_TRUE(stopped.success);
+    EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
+    EXPECT_FALSE(is_running(state));
+    EXPECT_TRUE(test::wait_ended(*started.pid));
+    EXPECT_TRUE(test::eventually([&] { return sink.saw_stopped(); }, 120s));
+    EXPECT_LT(peak_rss() - before, kMemoryBound);
+    state.shutdown(sink);
+    EXPECT_TRUE(state.wait_for_workers(60s));
+}
+
+TEST(HostilePrograms, AChildThatLeftTheGroupIsEndedByStopAndReadingEnds) {
+    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-setsid-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string pid_file = dir + "/escaper";
+    CountingSink sink;
+    ServerProcessState state;
+    // The escaper takes a session (and group) of its own, keeps the output pipes and
+    // outlives its parent, which ends at once.
+    const StartResult started = start_process(
+        sink, state,
+        shell_server("setsid sh -c 'echo $$ > " + pid_file + ".tmp; mv " + pid_file + ".tmp " + pid_file +
+                     "; exec sleep 600' & sleep 600"));
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(pid_file); }, 60s));
+    long escaper = 0;
+    std::ifstream(pid_file) >> escaper;
+    ASSERT_GT(escaper, 0);
+    EXPECT_FALSE(test::process_ended(escaper));
+
+    const StopResult stopped = stop_process(sink, state);
+    EXPECT_TRUE(stopped.success);
+    EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
+    EXPECT_TRUE(test::wait_ended(escaper));
+    // Nothing holds the pipes any more: the readers and the watcher are gone.
+    EXPECT_TRUE(state.wait_for_workers(60s));
+    state.shutdown(sink);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HostilePrograms, AServerHoldsOnlyItsThreeStandardStreams) {
+    // A descriptor of ours that a careless spawn would hand on: no close-on-exec flag.
+    const int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 0);
+    CountingSink sink;
+    ServerProcessState state;
+    const StartResult started = start_process(sink, state, StartParams{"/bin/sleep", {"600"}, std::nullopt});
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    std::vector<std::string> held;
+    ASSERT_TRUE(test::eventually([&] {
+        held.clear();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(*started.pid) + "/fd"))
+            held.push_back(entry.path().filename());
+        std::sort(held.begin(), held.end());
+        // Until exec the child is a copy of this process.
+        return std::filesystem::read_symlink("/proc/" + std::to_string(*started.pid) + "/exe") == "/usr/bin/sleep" ||
+               std::filesystem::read_symlink("/proc/" + std::to_string(*started.pid) + "/exe") == "/bin/sleep";
+    }, 60s));
+    EXPECT_EQ(held, (std::vector<std::string>{"0", "1", "2"}));
+    ::close(leaky);
+    state.shutdown(sink);
+}
+
+TEST(HostilePrograms, AChildNeverOutlivesTheProgramThatStartedIt) {
+    // The holder stands for Orvane: it starts `sleep` from a thread that ends at once, then
+    // is killed with SIGKILL, so nothing of its own can end the child.
+    platform::SpawnSpec spec;
+    spec.program = ORVANE_FIXTURE_BIN_DIR "/spawn_holder";
+    spec.args = {"/bin/sleep", "600"};
+    spec.stdin_mode = platform::StdinMode::Null;
+    platform::SpawnResult holder = platform::spawn(spec);
+    ASSERT_TRUE(holder.process) << holder.error;
+    auto out = holder.process->take_stdout();
+    std::string text;
+    char buffer[64];
+    while (text.find('\n') == std::string::npos) {
+        const long n = out->read(buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << "the holder ended without starting its child";
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    const long child = std::stol(text);
+    // The thread that asked for the child has ended; the child lives on.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(test::process_ended(child));
+
+    ::kill(static_cast<pid_t>(holder.process->pid()), SIGKILL);
+    holder.process->wait();
+    EXPECT_TRUE(test::wait_ended(child));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
         if (front.empty()) chunks_.pop_front();
         return static_cast<long>(n);
     }
+    void cancel() override {}
 
 private:
     std::deque<std::string> chunks_;
