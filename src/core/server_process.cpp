@@ -67,6 +67,43 @@ std::string resolve_working_dir(std::string_view path, const PathRules& rules) {
     return std::string(path.substr(0, parts[parts.size() - 2].second));
 }
 
+SecretEnvironment move_secrets_to_environment(const std::vector<std::string>& args) {
+    struct Secret {
+        std::vector<std::string_view> flags;
+        std::string_view variable;
+    };
+    static const Secret secrets[] = {
+        {{"--api-key"}, "LLAMA_API_KEY"},
+        {{"--hf-token", "-hft"}, "HF_TOKEN"},
+    };
+    const auto secret_of = [&](const std::string& arg) -> const Secret* {
+        for (const Secret& secret : secrets)
+            for (const auto flag : secret.flags)
+                if (arg == flag) return &secret;
+        return nullptr;
+    };
+    // Only a secret given once, with its value, moves.
+    std::vector<int> count(std::size(secrets), 0);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (const Secret* secret = secret_of(args[i])) {
+            count[static_cast<std::size_t>(secret - secrets)] += i + 1 < args.size() ? 1 : 2;
+            ++i;
+        }
+    SecretEnvironment result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const Secret* secret = secret_of(args[i]);
+        if (secret && count[static_cast<std::size_t>(secret - secrets)] == 1) {
+            result.env.emplace_back(std::string(secret->variable), args[i + 1]);
+            ++i;
+            continue;
+        }
+        result.args.push_back(args[i]);
+        // A value is never taken for a flag.
+        if (secret && i + 1 < args.size()) result.args.push_back(args[++i]);
+    }
+    return result;
+}
+
 namespace detail {
 
 // Carries events from the threads of one child to the sink, until cut off.
@@ -266,7 +303,9 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
 
     platform::SpawnSpec spec;
     spec.program = params.binary_path;
-    spec.args = params.args;
+    SecretEnvironment secrets = move_secrets_to_environment(params.args);
+    spec.args = std::move(secrets.args);
+    spec.env = std::move(secrets.env);
     spec.cwd = params.cwd ? *params.cwd : resolve_working_dir(params.binary_path, native_path_rules());
     // The server reads nothing: it gets the null device rather than the program's own
     // input, which may be a terminal it would then compete for.
