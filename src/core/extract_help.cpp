@@ -82,7 +82,7 @@ HelpResult extract_help(const std::string& binary_path, std::chrono::millisecond
     return result;
 }
 
-CallOutcome handle_extract_help(const Json& payload, const CommandContext&) {
+CallOutcome handle_extract_help(const Payload& payload, const CommandContext&) {
     const auto path = take_string(payload, "binaryPath", "extract_help");
     if (!path) return refuse(path.refusal);
     return answer_json(to_json(extract_help(*path.value)));

@@ -206,7 +206,7 @@ ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, co
     return result;
 }
 
-CallOutcome handle_scan_assets(const Json& payload, const CommandContext&) {
+CallOutcome handle_scan_assets(const Payload& payload, const CommandContext&) {
     const auto dirs = take_string_list(payload, "customSearchDirs", "scan_assets");
     if (!dirs) return refuse(dirs.refusal);
     return answer_json(to_json(run_asset_scan(*dirs.value, native_scan_context())));

@@ -41,6 +41,11 @@ void HostBridge::invoke(double id, const QString& name, const QString& payloadJs
         return;
     }
     const std::string name_utf8 = name.toUtf8().toStdString();
+    // Not even copied when far too large: every UTF-16 unit is at least one byte.
+    if (payloadJson.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
+        Q_EMIT reply(id, false, from_utf8(core::msg_payload_too_large(name_utf8)));
+        return;
+    }
 
     if (core::is_host_operation(name_utf8)) {
         if (!core::is_host_operation_allowed(name_utf8)) {

@@ -33,15 +33,15 @@ public:
     void call(const QString& name, const QString& payload_json, const Reply& reply);
 
 private:
-    void listen(const core::Json& payload, const Reply& reply);
-    void unlisten(const core::Json& payload, const Reply& reply);
-    void open_dialog(const core::Json& payload, const Reply& reply);
-    void save_dialog(const core::Json& payload, const Reply& reply);
-    void message(const core::Json& payload, const Reply& reply);
-    void open_url(const core::Json& payload, const Reply& reply);
-    void save_file(const core::Json& payload, const Reply& reply);
-    void secret_get(const core::Json& payload, const Reply& reply);
-    void secret_set(const core::Json& payload, const Reply& reply);
+    void listen(const core::Payload& payload, const Reply& reply);
+    void unlisten(const core::Payload& payload, const Reply& reply);
+    void open_dialog(const core::Payload& payload, const Reply& reply);
+    void save_dialog(const core::Payload& payload, const Reply& reply);
+    void message(const core::Payload& payload, const Reply& reply);
+    void open_url(const core::Payload& payload, const Reply& reply);
+    void save_file(const core::Payload& payload, const Reply& reply);
+    void secret_get(const core::Payload& payload, const Reply& reply);
+    void secret_set(const core::Payload& payload, const Reply& reply);
 
     core::EventListeners& events_;
     Dialogs& dialogs_;

@@ -255,15 +255,11 @@ TEST(HostilePrograms, AServerHoldsOnlyItsThreeStandardStreams) {
     const StartResult started = start_process(sink, state, StartParams{"/bin/sleep", {"600"}, std::nullopt});
     ASSERT_TRUE(started.success) << started.error.value_or("");
     std::vector<std::string> held;
-    ASSERT_TRUE(test::eventually([&] {
-        held.clear();
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(*started.pid) + "/fd"))
-            held.push_back(entry.path().filename());
-        std::sort(held.begin(), held.end());
-        // Until exec the child is a copy of this process.
-        return std::filesystem::read_symlink("/proc/" + std::to_string(*started.pid) + "/exe") == "/usr/bin/sleep" ||
-               std::filesystem::read_symlink("/proc/" + std::to_string(*started.pid) + "/exe") == "/bin/sleep";
-    }, 60s));
+    const std::string proc = "/proc/" + std::to_string(*started.pid);
+    // Until exec the child is a copy of this process: look once it runs `sleep`.
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::read_symlink(proc + "/exe").filename() == "sleep"; }, 60s));
+    for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) held.push_back(entry.path().filename());
+    std::sort(held.begin(), held.end());
     EXPECT_EQ(held, (std::vector<std::string>{"0", "1", "2"}));
     ::close(leaky);
     state.shutdown(sink);

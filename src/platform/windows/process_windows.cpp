@@ -96,11 +96,11 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
         return name;
     };
     for (const auto& [key, value] : extra) {
-        const std::wstring wide_key = widen(key);
+        const std::wstring wide_key = win::widen(key);
         std::wstring upper = wide_key;
         for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
         std::erase_if(entries, [&](const std::wstring& entry) { return name_of(entry) == upper; });
-        entries.push_back(wide_key + L"=" + widen(value));
+        entries.push_back(wide_key + L"=" + win::widen(value));
     }
     std::sort(entries.begin(), entries.end(),
               [&](const std::wstring& a, const std::wstring& b) { return name_of(a) < name_of(b); });
