@@ -124,7 +124,7 @@ TEST(WindowsProcess, BothStreamsAndTheExitCodeComeBack) {
 
 TEST(WindowsProcess, LargeOutputOnBothPipesDoesNotStall) {
     // Well past a pipe's buffer, on both streams in turns.
-    const RunOutput run = orvane::platform::run_to_end(child({"flood", "3000000"}), RUN_LIMIT);
+    const RunOutput run = orvane::platform::run_to_end(child({"flood", "3000000"}), RUN_LIMIT, 8u << 20);
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.out.size(), 3000000u);
