@@ -14,6 +14,7 @@
 
 #include "core/messages.hpp"
 #include "core/server_process.hpp"
+#include "platform/process.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
 
@@ -326,6 +327,11 @@ TEST_F(ServerProcessTest, ShutdownStopsAHeldServer) {
 
 TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
     test::RecordingSink sink;
+    // The one thread that starts children lives as long as the program: it is there
+    // before the count.
+    platform::SpawnSpec warm_up;
+    warm_up.program = "/bin/true";
+    platform::run_to_end(warm_up, 60s);
     const int descriptors = test::open_descriptors();
     const int threads = test::threads();
     const int children = test::children();
