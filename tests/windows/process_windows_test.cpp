@@ -184,6 +184,34 @@ TEST(WindowsProcess, TheJobEndsTheWholeTree) {
     }
 }
 
+TEST(WindowsProcess, DroppingAProcessObjectEndsWhatItsJobStillHolds) {
+    // The parent ends by itself; its child in the job is left. Once the program lets go of
+    // the job (its process object, or the program itself ending), the system ends it.
+    SpawnSpec spec = child({"tree", "exit"});
+    spec.own_tree = true;
+    auto started = orvane::platform::spawn(spec);
+    ASSERT_NE(started.process, nullptr) << started.error;
+    auto out = started.process->take_stdout();
+    const std::string line = first_line(*out);
+    ASSERT_EQ(line.rfind("grandchild ", 0), 0u) << line;
+    const DWORD grandchild = static_cast<DWORD>(std::stoul(line.substr(11)));
+    EXPECT_EQ(started.process->wait().code, 0);
+    EXPECT_FALSE(process_gone(grandchild, 200)) << "the grandchild should still run";
+    started.process.reset();
+    EXPECT_TRUE(process_gone(grandchild, 30000)) << "the grandchild outlived the job's handle";
+}
+
+TEST(WindowsProcess, EnvironmentVariablesAreLaidOverTheProgramsOwn) {
+    SpawnSpec spec = child({"env", "ORVANE_TEST_SECRET"});
+    spec.env = {{"ORVANE_TEST_SECRET", "s3cr3t value"}};
+    EXPECT_EQ(orvane::platform::run_to_end(spec, RUN_LIMIT).out, "s3cr3t value\n");
+    // The rest of the program's environment still reaches the child.
+    spec.args = {"env", "SystemRoot"};
+    const std::string root = orvane::platform::run_to_end(spec, RUN_LIMIT).out;
+    EXPECT_NE(root, "unset\n");
+    EXPECT_FALSE(root.empty());
+}
+
 TEST(WindowsProcess, OutsideAJobTheFallbackStillEndsTheProcess) {
     EXPECT_EQ(win::taskkill_arguments(4242), (std::vector<std::string>{"/pid", "4242", "/T", "/F"}));
     win::SpawnOptions options;
