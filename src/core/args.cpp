@@ -33,7 +33,7 @@ std::string quoted(const std::string& text) {
 }
 
 // A floating-point number always shows a decimal point ("1.0", not "1").
-std::string float_text(const Json& value) {
+std::string float_text(const Payload& value) {
     std::string text = value.dump();
     if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
     return text;
@@ -41,43 +41,43 @@ std::string float_text(const Json& value) {
 
 }  // namespace
 
-const Json* find_member(const Json& payload, std::string_view key) {
+const Payload* find_member(const Payload& payload, std::string_view key) {
     if (!payload.is_object()) return nullptr;
     const auto it = payload.find(key);
     return it == payload.end() ? nullptr : &*it;
 }
 
-std::string describe_unexpected(const Json& value) {
+std::string describe_unexpected(const Payload& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + float_text(value) + "`";
-    case Json::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::binary: return "byte array";
-    case Json::value_t::discarded: return "unit value";
+    case Payload::value_t::null: return "null";
+    case Payload::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Payload::value_t::number_integer:
+    case Payload::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Payload::value_t::number_float: return "floating point `" + float_text(value) + "`";
+    case Payload::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
+    case Payload::value_t::array: return "sequence";
+    case Payload::value_t::object: return "map";
+    case Payload::value_t::binary: return "byte array";
+    case Payload::value_t::discarded: return "unit value";
     }
     return "unit value";
 }
 
-std::string invalid_type(const Json& found, std::string_view expected) {
+std::string invalid_type(const Payload& found, std::string_view expected) {
     return concat({MSG_INVALID_TYPE, describe_unexpected(found), MSG_EXPECTED, expected});
 }
 
-std::optional<std::string> decode_string(const Json& value, std::string& out) {
+std::optional<std::string> decode_string(const Payload& value, std::string& out) {
     if (!value.is_string()) return invalid_type(value, EXPECTED_STRING);
     out = value.get<std::string>();
     return std::nullopt;
 }
 
-std::optional<std::string> decode_string_list(const Json& value, std::vector<std::string>& out) {
+std::optional<std::string> decode_string_list(const Payload& value, std::vector<std::string>& out) {
     if (!value.is_array()) return invalid_type(value, EXPECTED_SEQUENCE);
     std::vector<std::string> list;
     list.reserve(value.size());
-    for (const Json& element : value) {
+    for (const Payload& element : value) {
         std::string text;
         if (auto detail = decode_string(element, text)) return detail;
         list.push_back(std::move(text));
@@ -86,7 +86,7 @@ std::optional<std::string> decode_string_list(const Json& value, std::vector<std
     return std::nullopt;
 }
 
-std::optional<std::string> decode_optional_string(const Json& value, std::optional<std::string>& out) {
+std::optional<std::string> decode_optional_string(const Payload& value, std::optional<std::string>& out) {
     if (value.is_null()) {
         out.reset();
         return std::nullopt;
@@ -101,11 +101,11 @@ std::string missing_key_refusal(std::string_view key, std::string_view command) 
     return msg_invalid_args(key, command, msg_missing_key(command, key));
 }
 
-Taken<std::string> take_string(const Json& payload, std::string_view key, std::string_view command) {
+Taken<std::string> take_string(const Payload& payload, std::string_view key, std::string_view command) {
     return take_argument<std::string>(payload, key, command, decode_string);
 }
 
-Taken<std::vector<std::string>> take_string_list(const Json& payload, std::string_view key,
+Taken<std::vector<std::string>> take_string_list(const Payload& payload, std::string_view key,
                                                  std::string_view command) {
     return take_argument<std::vector<std::string>>(payload, key, command, decode_string_list);
 }

@@ -22,38 +22,38 @@ struct Taken {
 };
 
 // The member `key` of `payload`; nullptr when the payload is no object or lacks it.
-const Json* find_member(const Json& payload, std::string_view key);
+const Payload* find_member(const Payload& payload, std::string_view key);
 
 // How the JSON reader names a value it did not expect: "null", "boolean `true`",
 // "integer `5`", "floating point `1.5`", "string \"x\"", "sequence", "map".
-std::string describe_unexpected(const Json& value);
+std::string describe_unexpected(const Payload& value);
 
 // "invalid type: " + describe_unexpected(found) + ", expected " + expected.
-std::string invalid_type(const Json& found, std::string_view expected);
+std::string invalid_type(const Payload& found, std::string_view expected);
 
 // Decoders of single values: each fills `out` and answers std::nullopt, or answers the
 // detail of the failure.
-std::optional<std::string> decode_string(const Json& value, std::string& out);
-std::optional<std::string> decode_string_list(const Json& value, std::vector<std::string>& out);
+std::optional<std::string> decode_string(const Payload& value, std::string& out);
+std::optional<std::string> decode_string_list(const Payload& value, std::vector<std::string>& out);
 // null gives an empty optional; a string gives its text.
-std::optional<std::string> decode_optional_string(const Json& value, std::optional<std::string>& out);
+std::optional<std::string> decode_optional_string(const Payload& value, std::optional<std::string>& out);
 
 // Takes the argument `key` of `command` with `decode` (one of the decoders above, or a
 // record's own).
 template <class T, class Decode>
-Taken<T> take_argument(const Json& payload, std::string_view key, std::string_view command, Decode decode);
+Taken<T> take_argument(const Payload& payload, std::string_view key, std::string_view command, Decode decode);
 
-Taken<std::string> take_string(const Json& payload, std::string_view key, std::string_view command);
-Taken<std::vector<std::string>> take_string_list(const Json& payload, std::string_view key,
+Taken<std::string> take_string(const Payload& payload, std::string_view key, std::string_view command);
+Taken<std::vector<std::string>> take_string_list(const Payload& payload, std::string_view key,
                                                  std::string_view command);
 
 // The refusal text for a payload that lacks `key`.
 std::string missing_key_refusal(std::string_view key, std::string_view command);
 
 template <class T, class Decode>
-Taken<T> take_argument(const Json& payload, std::string_view key, std::string_view command, Decode decode) {
+Taken<T> take_argument(const Payload& payload, std::string_view key, std::string_view command, Decode decode) {
     Taken<T> taken;
-    const Json* member = find_member(payload, key);
+    const Payload* member = find_member(payload, key);
     if (!member) {
         taken.refusal = missing_key_refusal(key, command);
         return taken;

@@ -16,12 +16,16 @@ struct CommandContext {
     ServerProcessState& state;
 };
 
-// A handler takes the parsed payload (null when the call's text was no JSON) and answers.
-using CommandHandler = CallOutcome (*)(const Json& payload, const CommandContext& context);
+// A handler takes the parsed payload and answers.
+using CommandHandler = CallOutcome (*)(const Payload& payload, const CommandContext& context);
 
 struct CommandRow {
     std::string_view name;
     CommandHandler handler;
+    CommandLane lane;
+    // The argument a payload the JSON reader rejects is refused under; empty for a
+    // command that takes none (it ignores its payload).
+    std::string_view argument;
 };
 
 // The answer `value` as JSON text, or the MSG_JSON_ERROR refusal when it cannot be written.
@@ -30,12 +34,12 @@ CallOutcome answer_json(const Json& value);
 CallOutcome refuse(std::string text);
 
 // Server control (start_process.cpp, stop_process.cpp, is_running.cpp).
-CallOutcome handle_start_process(const Json& payload, const CommandContext& context);
-CallOutcome handle_stop_process(const Json& payload, const CommandContext& context);
-CallOutcome handle_is_running(const Json& payload, const CommandContext& context);
+CallOutcome handle_start_process(const Payload& payload, const CommandContext& context);
+CallOutcome handle_stop_process(const Payload& payload, const CommandContext& context);
+CallOutcome handle_is_running(const Payload& payload, const CommandContext& context);
 // Asset discovery and system inspection (scan_assets.cpp, extract_help.cpp, system_info.cpp).
-CallOutcome handle_scan_assets(const Json& payload, const CommandContext& context);
-CallOutcome handle_extract_help(const Json& payload, const CommandContext& context);
-CallOutcome handle_get_system_info(const Json& payload, const CommandContext& context);
+CallOutcome handle_scan_assets(const Payload& payload, const CommandContext& context);
+CallOutcome handle_extract_help(const Payload& payload, const CommandContext& context);
+CallOutcome handle_get_system_info(const Payload& payload, const CommandContext& context);
 
 }  // namespace orvane::core

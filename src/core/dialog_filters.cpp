@@ -17,21 +17,21 @@ std::string pattern_for(std::string_view ext) {
 
 }  // namespace
 
-bool dialog_name_filters(const Json& filters, std::vector<std::string>& out, std::string& error) {
+bool dialog_name_filters(const Payload& filters, std::vector<std::string>& out, std::string& error) {
     out.clear();
     if (filters.is_null()) return true;
     if (!filters.is_array()) {
         error = "filters must be a list";
         return false;
     }
-    for (const Json& filter : filters) {
+    for (const Payload& filter : filters) {
         if (!filter.is_object() || !filter.contains("name") || !filter["name"].is_string() ||
             !filter.contains("extensions") || !filter["extensions"].is_array()) {
             error = "each filter needs a name and a list of extensions";
             return false;
         }
         std::string patterns;
-        for (const Json& ext : filter["extensions"]) {
+        for (const Payload& ext : filter["extensions"]) {
             if (!ext.is_string()) {
                 error = "filter extensions must be texts";
                 return false;

@@ -13,6 +13,6 @@ namespace orvane::core {
 // A missing or empty `filters` gives no entries (the dialog then shows every file).
 // Answers false with `error` set when `filters` is present but not a list of
 // {name: text, extensions: [text...]}.
-bool dialog_name_filters(const Json& filters, std::vector<std::string>& out, std::string& error);
+bool dialog_name_filters(const Payload& filters, std::vector<std::string>& out, std::string& error);
 
 }  // namespace orvane::core

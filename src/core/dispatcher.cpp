@@ -10,19 +10,35 @@ namespace {
 
 // The command table: one row per command the page may call.
 constexpr CommandRow COMMAND_TABLE[] = {
-    {"start_process", handle_start_process},
-    {"stop_process", handle_stop_process},
-    {"is_running", handle_is_running},
-    {"scan_assets", handle_scan_assets},
-    {"extract_help", handle_extract_help},
-    {"get_system_info", handle_get_system_info},
+    {"start_process", handle_start_process, CommandLane::Quick, "params"},
+    {"stop_process", handle_stop_process, CommandLane::Quick, ""},
+    {"is_running", handle_is_running, CommandLane::Quick, ""},
+    {"scan_assets", handle_scan_assets, CommandLane::Long, "customSearchDirs"},
+    {"extract_help", handle_extract_help, CommandLane::Long, "binaryPath"},
+    {"get_system_info", handle_get_system_info, CommandLane::Quick, ""},
 };
 
-// A payload that is no JSON text is taken as null: every key is then missing.
-Json parse_payload(const std::string& payload_json) {
-    Json payload = Json::parse(payload_json, nullptr, false);
-    if (payload.is_discarded()) return Json();
-    return payload;
+// The payload read, or the refusal: too large to read, or rejected by the JSON reader
+// (refused under the command's argument with the reader's own words). A command without
+// arguments takes any payload as null.
+std::optional<Payload> parse_payload(const std::string& payload_json, const CommandRow& row, std::string& refusal) {
+    if (payload_json.size() > PAYLOAD_SIZE_LIMIT) {
+        refusal = msg_payload_too_large(row.name);
+        return std::nullopt;
+    }
+    try {
+        return Payload::parse(payload_json);
+    } catch (const Payload::exception& error) {
+        if (row.argument.empty()) return Payload();
+        // The reader's message without its "[json.exception.parse_error.101] " tag.
+        std::string_view what = error.what();
+        if (!what.empty() && what.front() == '[') {
+            const std::size_t end = what.find("] ");
+            if (end != std::string_view::npos) what.remove_prefix(end + 2);
+        }
+        refusal = msg_invalid_args(row.argument, row.name, what);
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -40,20 +56,29 @@ CallOutcome refuse(std::string text) { return CallOutcome{false, std::move(text)
 Dispatcher::Dispatcher(EventSink& events, ServerProcessState& state) : events_(events), state_(state) {}
 
 std::optional<CommandTask> Dispatcher::match(std::string_view name) const {
+    std::optional<MatchedCommand> matched = match_with_lane(name);
+    if (!matched) return std::nullopt;
+    return std::move(matched->task);
+}
+
+std::optional<MatchedCommand> Dispatcher::match_with_lane(std::string_view name) const {
     for (const CommandRow& row : COMMAND_TABLE) {
         if (row.name != name) continue;
-        const CommandHandler handler = row.handler;
+        const CommandRow* found = &row;
         const std::string_view command = row.name;
         EventSink* events = &events_;
         ServerProcessState* state = &state_;
-        return CommandTask([handler, command, events, state](const std::string& payload_json) {
+        CommandTask task([found, command, events, state](const std::string& payload_json) {
             try {
-                const Json payload = parse_payload(payload_json);
-                return handler(payload, CommandContext{*events, *state});
+                std::string refusal;
+                const std::optional<Payload> payload = parse_payload(payload_json, *found, refusal);
+                if (!payload) return refuse(std::move(refusal));
+                return found->handler(*payload, CommandContext{*events, *state});
             } catch (const std::exception& error) {
                 return refuse(msg_command_failed(command, error.what()));
             }
         });
+        return MatchedCommand{std::move(task), row.lane};
     }
     return std::nullopt;
 }

@@ -22,6 +22,15 @@ struct CallOutcome {
 // One matched call, ready to run on a worker thread. Takes the payload's JSON text.
 using CommandTask = std::function<CallOutcome(const std::string& payload_json)>;
 
+// Where a call runs. Quick calls (the server's control, the system figures) never wait
+// behind long ones (help runs, disk scans), however many of those are under way.
+enum class CommandLane { Quick, Long };
+
+struct MatchedCommand {
+    CommandTask task;
+    CommandLane lane = CommandLane::Quick;
+};
+
 class Dispatcher {
 public:
     Dispatcher(EventSink& events, ServerProcessState& state);
@@ -30,6 +39,8 @@ public:
     // safe on the window's thread. std::nullopt for a name the table does not hold; the
     // caller then refuses with command_not_found(name).
     std::optional<CommandTask> match(std::string_view name) const;
+    // The same, with the lane the call belongs to.
+    std::optional<MatchedCommand> match_with_lane(std::string_view name) const;
 
     // Runs a call to its end on the calling thread (match, then the task).
     CallOutcome call(std::string_view name, const std::string& payload_json) const;

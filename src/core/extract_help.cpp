@@ -32,6 +32,13 @@ std::string help_timeout_text(std::chrono::milliseconds limit) {
     return "The program did not finish within " + figure + " s and was ended";
 }
 
+std::string help_overflow_text(std::size_t cap) {
+    std::string size = cap % (1u << 20) == 0   ? std::to_string(cap >> 20) + " MiB"
+                       : cap % (1u << 10) == 0 ? std::to_string(cap >> 10) + " KiB"
+                                               : std::to_string(cap) + " bytes";
+    return "The program printed more than " + size + " of help text and was ended";
+}
+
 namespace {
 
 HelpResult failure(std::string text) {
@@ -42,7 +49,7 @@ HelpResult failure(std::string text) {
 
 }  // namespace
 
-HelpResult extract_help(const std::string& binary_path, std::chrono::milliseconds limit) {
+HelpResult extract_help(const std::string& binary_path, std::chrono::milliseconds limit, std::size_t cap) {
     if (is_blank(binary_path)) return failure(std::string(MSG_NO_BINARY_PATH));
 
     const PathRules rules = native_path_rules();
@@ -60,8 +67,9 @@ HelpResult extract_help(const std::string& binary_path, std::chrono::millisecond
     spec.stdin_mode = platform::StdinMode::Null;
     spec.own_tree = true;
 
-    const platform::RunOutput run = platform::run_to_end(spec, limit);
+    const platform::RunOutput run = platform::run_to_end(spec, limit, cap);
     if (!run.started) return failure(decode_utf8_lossy(run.error));
+    if (run.overflowed) return failure(help_overflow_text(cap));
     if (run.timed_out) return failure(help_timeout_text(limit));
 
     std::string combined = decode_utf8_lossy(run.out);
@@ -74,7 +82,7 @@ HelpResult extract_help(const std::string& binary_path, std::chrono::millisecond
     return result;
 }
 
-CallOutcome handle_extract_help(const Json& payload, const CommandContext&) {
+CallOutcome handle_extract_help(const Payload& payload, const CommandContext&) {
     const auto path = take_string(payload, "binaryPath", "extract_help");
     if (!path) return refuse(path.refusal);
     return answer_json(to_json(extract_help(*path.value)));

@@ -39,6 +39,12 @@ inline constexpr std::string_view MSG_JSON_ERROR = "JSON error: ";
 inline constexpr std::string_view MSG_COMMAND_FAILED_HEAD = "Command ";
 inline constexpr std::string_view MSG_COMMAND_FAILED_TAIL = " failed: ";
 
+// "Command " + name + " refused: its payload is larger than 1 MiB": refused before it is
+// read, since no call of the page's comes near it.
+inline constexpr std::size_t PAYLOAD_SIZE_LIMIT = 1u << 20;
+inline constexpr std::string_view MSG_PAYLOAD_TOO_LARGE_HEAD = "Command ";
+inline constexpr std::string_view MSG_PAYLOAD_TOO_LARGE_TAIL = " refused: its payload is larger than 1 MiB";
+
 // Details of argument decoding (the JSON reader's wording).
 inline constexpr std::string_view MSG_INVALID_TYPE = "invalid type: ";
 inline constexpr std::string_view MSG_INVALID_LENGTH = "invalid length ";
@@ -89,6 +95,9 @@ inline std::string msg_missing_key(std::string_view command, std::string_view ke
 }
 inline std::string msg_bytes_payload(std::string_view command, std::string_view key) {
     return concat({MSG_BYTES_PAYLOAD_HEAD, command, MSG_BYTES_PAYLOAD_KEY, key, MSG_BYTES_PAYLOAD_TAIL});
+}
+inline std::string msg_payload_too_large(std::string_view name) {
+    return concat({MSG_PAYLOAD_TOO_LARGE_HEAD, name, MSG_PAYLOAD_TOO_LARGE_TAIL});
 }
 inline std::string msg_json_error(std::string_view what) { return concat({MSG_JSON_ERROR, what}); }
 inline std::string msg_command_failed(std::string_view name, std::string_view what) {

@@ -80,7 +80,7 @@ std::vector<SearchRoot> collect_search_roots(const std::vector<std::string>& cus
     }
     for (const std::string& dir : context.table->fixed_search_dirs) add(dir, dir);
     if (context.current_dir.has_value()) {
-        add(*context.current_dir, name_text(*context.current_dir));
+        if (name_text(*context.current_dir) == *context.current_dir) add(*context.current_dir, *context.current_dir);
     }
     return roots;
 }
@@ -122,6 +122,9 @@ public:
         // way through still count.
         for (const platform::DirEntry& entry : listing.entries) {
             if (!keep_walk_entry(entry.name)) continue;
+            // A name that is not exactly UTF-8 could only be reported changed, as a path
+            // that opens nothing: it is left out, and so is all below it.
+            if (name_text(entry.name) != entry.name) continue;
             switch (entry.kind) {
                 case platform::EntryKind::Folder:
                     if (level < SCAN_MAX_DEPTH) {
@@ -206,7 +209,7 @@ ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, co
     return result;
 }
 
-CallOutcome handle_scan_assets(const Json& payload, const CommandContext&) {
+CallOutcome handle_scan_assets(const Payload& payload, const CommandContext&) {
     const auto dirs = take_string_list(payload, "customSearchDirs", "scan_assets");
     if (!dirs) return refuse(dirs.refusal);
     return answer_json(to_json(run_asset_scan(*dirs.value, native_scan_context())));

@@ -67,6 +67,43 @@ std::string resolve_working_dir(std::string_view path, const PathRules& rules) {
     return std::string(path.substr(0, parts[parts.size() - 2].second));
 }
 
+SecretEnvironment move_secrets_to_environment(const std::vector<std::string>& args) {
+    struct Secret {
+        std::vector<std::string_view> flags;
+        std::string_view variable;
+    };
+    static const Secret secrets[] = {
+        {{"--api-key"}, "LLAMA_API_KEY"},
+        {{"--hf-token", "-hft"}, "HF_TOKEN"},
+    };
+    const auto secret_of = [&](const std::string& arg) -> const Secret* {
+        for (const Secret& secret : secrets)
+            for (const auto flag : secret.flags)
+                if (arg == flag) return &secret;
+        return nullptr;
+    };
+    // Only a secret given once, with its value, moves.
+    std::vector<int> count(std::size(secrets), 0);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (const Secret* secret = secret_of(args[i])) {
+            count[static_cast<std::size_t>(secret - secrets)] += i + 1 < args.size() ? 1 : 2;
+            ++i;
+        }
+    SecretEnvironment result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const Secret* secret = secret_of(args[i]);
+        if (secret && count[static_cast<std::size_t>(secret - secrets)] == 1) {
+            result.env.emplace_back(std::string(secret->variable), args[i + 1]);
+            ++i;
+            continue;
+        }
+        result.args.push_back(args[i]);
+        // A value is never taken for a flag.
+        if (secret && i + 1 < args.size()) result.args.push_back(args[++i]);
+    }
+    return result;
+}
+
 namespace detail {
 
 // Carries events from the threads of one child to the sink, until cut off.
@@ -118,7 +155,21 @@ struct ServerChild {
     bool exited = false;
     // Output readers still forwarding lines (guarded by `mutex`, announced on `ended`).
     int readers = 0;
+    // The pipes they read, so that reading can be ended when something outside the
+    // server's tree keeps one open after the tree has gone.
+    std::vector<std::shared_ptr<platform::Pipe>> pipes;
 };
+
+// How long readers may go on after the server's tree has ended (its last lines are still
+// in the pipes) before their reading is ended.
+constexpr std::chrono::milliseconds READERS_AFTER_EXIT{2000};
+
+// Waits up to READERS_AFTER_EXIT for the readers; then ends what they still read.
+void finish_readers(ServerChild& child) {
+    std::unique_lock guard(child.mutex);
+    if (child.ended.wait_for(guard, READERS_AFTER_EXIT, [&] { return child.readers == 0; })) return;
+    for (const auto& pipe : child.pipes) pipe->cancel();
+}
 
 struct SharedState {
     std::atomic<bool> running{false};
@@ -179,6 +230,7 @@ bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platf
     {
         std::lock_guard guard(child->mutex);
         ++child->readers;
+        child->pipes.push_back(owned);
     }
     // The reader holds the child only weakly: the child's record must not outlive the slot
     // and its watcher because a reader is still draining a pipe held open elsewhere.
@@ -204,9 +256,6 @@ bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platf
     return launched;
 }
 
-// How long the watcher of a child that ended by itself waits for its last output lines.
-constexpr std::chrono::milliseconds READERS_AFTER_EXIT{2000};
-
 // The exit watcher: the only thread that waits for the child.
 void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_ptr<ServerChild>& child) {
     const platform::ExitStatus status = child->process->wait();
@@ -220,10 +269,7 @@ void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_pt
 
     // The server's last lines (often the reason it ended) reach the page before the news
     // of its end; output held open by something it left behind is not waited for long.
-    {
-        std::unique_lock guard(child->mutex);
-        child->ended.wait_for(guard, READERS_AFTER_EXIT, [&] { return child->readers == 0; });
-    }
+    finish_readers(*child);
 
     std::lock_guard guard(shared->lock);
     if (shared->child != child) return;  // a stop took it and reports the end itself
@@ -257,7 +303,9 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
 
     platform::SpawnSpec spec;
     spec.program = params.binary_path;
-    spec.args = params.args;
+    SecretEnvironment secrets = move_secrets_to_environment(params.args);
+    spec.args = std::move(secrets.args);
+    spec.env = std::move(secrets.env);
     spec.cwd = params.cwd ? *params.cwd : resolve_working_dir(params.binary_path, native_path_rules());
     // The server reads nothing: it gets the null device rather than the program's own
     // input, which may be a terminal it would then compete for.
@@ -302,6 +350,7 @@ StopResult ServerProcessState::stop(EventSink& events) {
     if (!wait_for_exit(*child, STOP_CONFIRM_LIMIT))
         return StopResult{false, std::string(MSG_STOP_FAILED), std::nullopt};
 
+    finish_readers(*child);
     shared.child.reset();
     shared.running.store(false);
     emit_ignoring_failure(events, EVENT_STATUS, to_json(stopped_by_request()));

@@ -26,6 +26,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/event_sink.hpp"
 #include "core/path_rules.hpp"
@@ -57,6 +59,16 @@ private:
 // path under `rules` (a drive, share or root prefix stays with the parent), the empty
 // text for a bare file name, "." when the path has no parent at all ("" or "C:\").
 std::string resolve_working_dir(std::string_view binary_path, const PathRules& rules);
+
+// The server's secrets travel in its environment, never in its argument list (which any
+// local user can read): "--api-key KEY" becomes LLAMA_API_KEY and "--hf-token TOKEN" (or
+// "-hft TOKEN") becomes HF_TOKEN, the variables llama-server reads for them. An option
+// given more than once, or without a value, stays in the list as given.
+struct SecretEnvironment {
+    std::vector<std::string> args;                              // the rest, in order
+    std::vector<std::pair<std::string, std::string>> env;       // name, value
+};
+SecretEnvironment move_secrets_to_environment(const std::vector<std::string>& args);
 
 namespace detail {
 struct SharedState;

@@ -12,7 +12,7 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
     return concat({MSG_INVALID_LENGTH, std::to_string(length), MSG_EXPECTED, expected});
 }
 
-std::optional<std::string> decode_object(const Json& value, StartParams& out) {
+std::optional<std::string> decode_object(const Payload& value, StartParams& out) {
     StartParams params;
     bool have_path = false;
     bool have_args = false;
@@ -35,7 +35,7 @@ std::optional<std::string> decode_object(const Json& value, StartParams& out) {
     return std::nullopt;
 }
 
-std::optional<std::string> decode_array(const Json& value, StartParams& out) {
+std::optional<std::string> decode_array(const Payload& value, StartParams& out) {
     StartParams params;
     const std::size_t length = value.size();
     if (length < 1) return invalid_length(0, EXPECTED_START_PARAMS_LENGTH);
@@ -56,7 +56,7 @@ Json or_null(const std::optional<T>& value) {
 
 }  // namespace
 
-std::optional<std::string> decode_start_params(const Json& value, StartParams& out) {
+std::optional<std::string> decode_start_params(const Payload& value, StartParams& out) {
     if (value.is_object()) return decode_object(value, out);
     if (value.is_array()) return decode_array(value, out);
     return invalid_type(value, EXPECTED_START_PARAMS);

@@ -20,7 +20,7 @@ struct StartParams {
 // Decodes "params": an object (members of other names ignored) or an array of exactly
 // three elements (path, args, cwd). Answers the detail text of a failure, or
 // std::nullopt when `out` was filled.
-std::optional<std::string> decode_start_params(const Json& value, StartParams& out);
+std::optional<std::string> decode_start_params(const Payload& value, StartParams& out);
 
 // Answer of start_process; every key is written, null for an absent value.
 struct StartResult {

@@ -53,7 +53,7 @@ SystemInfo collect_system_info(const GpuSources& sources) {
     return info;
 }
 
-CallOutcome handle_get_system_info(const Json&, const CommandContext&) {
+CallOutcome handle_get_system_info(const Payload&, const CommandContext&) {
     return answer_json(to_json(collect_system_info()));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::platform {
@@ -29,6 +30,9 @@ public:
     // Reads up to `size` bytes, blocking until some arrive. Returns the count,
     // 0 at the end of the stream, -1 on a read error.
     virtual long read(char* buffer, std::size_t size) = 0;
+    // Ends a read under way on another thread, and every later one, as the end of the
+    // stream: for a pipe that something outside the child's tree still holds open.
+    virtual void cancel() = 0;
 };
 
 enum class StdinMode {
@@ -43,8 +47,12 @@ struct SpawnSpec {
     std::optional<std::string> cwd;
     StdinMode stdin_mode = StdinMode::Inherit;
     // Start as the root of a tree that `end_tree` can end as a whole (POSIX: own process
-    // group; Windows: a job object). Off for short helper programs.
+    // group, and the root keeps the orphans of its descendants below it; Windows: a job
+    // object). Off for short helper programs.
     bool own_tree = false;
+    // Variables set in the child's environment on top of the program's own (a value given
+    // here replaces the program's): how secrets reach a child without its argument list.
+    std::vector<std::pair<std::string, std::string>> env;
 };
 
 class Process {
@@ -60,8 +68,9 @@ public:
     // the destructor; Windows: the process handle is closed there), so end_tree never
     // reaches an unrelated process that took over the id.
     virtual ExitStatus wait() = 0;
-    // Ends the process and everything it started. POSIX: SIGTERM to the group, up to
-    // `grace` for the exit, then SIGKILL to the group. Windows: the job is ended, or
+    // Ends the process and everything it started. POSIX: SIGTERM to the group and to every
+    // descendant (also those that left the group), up to `grace` for the exit, then
+    // SIGKILL to all of them until none is left. Windows: the job is ended, or
     // `taskkill /pid N /T /F` when the process is in no job. Returns once the request
     // has been made; it does not reap (use wait()).
     virtual void end_tree(std::chrono::milliseconds grace) = 0;
@@ -75,19 +84,32 @@ struct SpawnResult {
     std::string error;                 // the platform's text for the failure
 };
 
-// Starts a program with standard output and standard error on new pipes.
+// Starts a program with standard output and standard error on new pipes. The child gets
+// its three standard streams and no other descriptor or handle of the program, and never
+// outlives the program, however it ends (POSIX: it is killed when the program dies;
+// Windows: its job is killed when the program's handle to it closes).
 SpawnResult spawn(const SpawnSpec& spec);
 
+// For the end of the program: kills every tree that spawn started and that may still be
+// alive (with `own_tree`), with all their descendants.
+void end_every_tree();
+
+// The most a short program's run keeps of its output unless told otherwise.
+inline constexpr std::size_t RUN_OUTPUT_CAP = 4u << 20;
+
 // The whole run of a short program: both pipes read to their end at the same time,
-// then the exit awaited. A run still going after `limit` has its tree ended.
+// then the exit awaited. A run still going after `limit` has its tree ended, and so has
+// one whose two streams together pass `max_output` bytes (what it wrote is then dropped).
 struct RunOutput {
     bool started = false;
     std::string error;       // why it could not start
     bool timed_out = false;  // ended by us after `limit`
+    bool overflowed = false; // ended by us once its output passed `max_output`
     ExitStatus status;
     std::string out;         // raw bytes of standard output
     std::string err;         // raw bytes of standard error
 };
-RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit);
+RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit,
+                     std::size_t max_output = RUN_OUTPUT_CAP);
 
 }  // namespace orvane::platform

@@ -26,9 +26,12 @@ constexpr std::chrono::milliseconds RUN_EXIT_POLL{10};
 constexpr std::chrono::milliseconds RUN_DRAIN_GRACE{2000};
 
 struct Drains {
+    explicit Drains(std::size_t cap) : cap(cap) {}
     std::mutex mutex;
     std::condition_variable changed;
     int open = 0;
+    const std::size_t cap;
+    bool overflowed = false;  // the two streams passed `cap`: nothing more is kept
     std::string out;
     std::string err;
 };
@@ -39,7 +42,17 @@ void drain(std::shared_ptr<Drains> drains, std::unique_ptr<Pipe> pipe, std::stri
         const long n = pipe->read(buffer, sizeof buffer);
         if (n <= 0) break;
         std::lock_guard lock(drains->mutex);
-        (drains.get()->*into).append(buffer, static_cast<std::size_t>(n));
+        if (drains->overflowed) break;
+        const std::size_t size = static_cast<std::size_t>(n);
+        if (drains->out.size() + drains->err.size() + size > drains->cap) {
+            // Past the cap: what was kept goes, the pipe is closed and the run is ended.
+            drains->overflowed = true;
+            std::string().swap(drains->out);
+            std::string().swap(drains->err);
+            drains->changed.notify_all();
+            break;
+        }
+        (drains.get()->*into).append(buffer, size);
     }
     pipe.reset();  // closed before the call can see this drain as done
     {
@@ -72,7 +85,7 @@ bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pi
 
 }  // namespace
 
-RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit) {
+RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std::size_t max_output) {
     RunOutput output;
     SpawnSpec own = spec;
     // The run's own group (or job): when it is ended, whatever it started goes with it.
@@ -84,7 +97,7 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit) {
     }
     Process& process = *spawned.process;
 
-    auto drains = std::make_shared<Drains>();
+    auto drains = std::make_shared<Drains>(max_output);
     std::string thread_error;
     if (!start_drain(drains, process.take_stdout(), &Drains::out, thread_error) ||
         !start_drain(drains, process.take_stderr(), &Drains::err, thread_error)) {
@@ -100,6 +113,7 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit) {
     std::unique_lock lock(drains->mutex);
     std::optional<clock::time_point> ended_at;
     for (;;) {
+        if (drains->overflowed) break;
         const bool exited = process.has_exited();
         if (drains->open == 0 && exited) break;
         const auto now = clock::now();
@@ -113,14 +127,21 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit) {
         // The pipes can stay open after the exit (or close before it): poll the exit.
         drains->changed.wait_for(lock, RUN_EXIT_POLL);
     }
-    if (output.timed_out) {
+    output.overflowed = drains->overflowed;
+    if (output.overflowed) {
+        // At once: a program that floods its output has nothing more worth waiting for.
+        lock.unlock();
+        process.end_tree(std::chrono::milliseconds(0));
+        lock.lock();
+        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->open == 0; });
+    } else if (output.timed_out) {
         lock.unlock();
         process.end_tree(RUN_END_GRACE);
         lock.lock();
         drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->open == 0; });
     }
-    output.out = drains->out;
-    output.err = drains->err;
+    output.out = std::move(drains->out);
+    output.err = std::move(drains->err);
     lock.unlock();
     output.status = process.wait();
     return output;

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QWebEnginePage>
 
-#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -24,15 +24,11 @@ QString from_utf8(const std::string& text) {
 }  // namespace
 
 HostBridge::HostBridge(const core::Dispatcher& dispatcher, HostOperations& operations, QObject* parent)
-    : QObject(parent), dispatcher_(dispatcher), operations_(operations) {
-    // Commands block their worker (process starts, disk walks, help runs): enough
-    // workers that the page's overlapping calls never wait on each other.
-    pool_.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-}
+    : QObject(parent), dispatcher_(dispatcher), operations_(operations), runner_(dispatcher) {}
 
 HostBridge::~HostBridge() = default;
 
-bool HostBridge::wait_for_tasks(int msecs) { return pool_.waitForDone(msecs); }
+bool HostBridge::wait_for_tasks(int msecs) { return runner_.wait_for_done(std::chrono::milliseconds(msecs)); }
 
 bool HostBridge::page_is_own() const {
     auto* page = qobject_cast<QWebEnginePage*>(page_.data());
@@ -45,6 +41,11 @@ void HostBridge::invoke(double id, const QString& name, const QString& payloadJs
         return;
     }
     const std::string name_utf8 = name.toUtf8().toStdString();
+    // Not even copied when far too large: every UTF-16 unit is at least one byte.
+    if (payloadJson.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
+        Q_EMIT reply(id, false, from_utf8(core::msg_payload_too_large(name_utf8)));
+        return;
+    }
 
     if (core::is_host_operation(name_utf8)) {
         if (!core::is_host_operation_allowed(name_utf8)) {
@@ -62,33 +63,22 @@ void HostBridge::invoke(double id, const QString& name, const QString& payloadJs
         return;
     }
 
-    std::optional<core::CommandTask> task = dispatcher_.match(name_utf8);
-    if (!task) {
-        Q_EMIT reply(id, false, from_utf8(core::command_not_found(name_utf8)));
-        return;
-    }
-    std::string payload = payloadJson.toUtf8().toStdString();
-    // The pool belongs to this object and is drained before it goes, so the task may
-    // post its answer to it.
-    pool_.start([this, id, task = std::move(*task), payload = std::move(payload), name_utf8]() {
-        core::CallOutcome outcome;
-        try {
-            outcome = task(payload);
-        } catch (const std::exception& error) {
-            outcome = core::CallOutcome{false, core::msg_command_failed(name_utf8, error.what())};
-        } catch (...) {
-            outcome = core::CallOutcome{false, core::msg_command_failed(name_utf8, "unknown error")};
-        }
+    // The runner's workers are drained before this object goes (wait_for_tasks), so the
+    // outcome may be posted to it.
+    QPointer<HostBridge> self(this);
+    const bool known = runner_.submit(name_utf8, payloadJson.toUtf8().toStdString(), [self, id](core::CallOutcome outcome) {
         QString text = from_utf8(outcome.text);
         const bool ok = outcome.ok;
         QMetaObject::invokeMethod(
-            this,
-            [this, id, ok, text = std::move(text)]() {
-                if (before_answer_) before_answer_();
-                Q_EMIT reply(id, ok, text);
+            self.data(),
+            [self, id, ok, text = std::move(text)]() {
+                if (!self) return;
+                if (self->before_answer_) self->before_answer_();
+                Q_EMIT self->reply(id, ok, text);
             },
             Qt::QueuedConnection);
     });
+    if (!known) Q_EMIT reply(id, false, from_utf8(core::command_not_found(name_utf8)));
 }
 
 }  // namespace orvane::shell

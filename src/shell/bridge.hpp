@@ -1,18 +1,16 @@
 #pragma once
 // The one object the page reaches over the web channel, published as "host": the page
 // calls invoke(id, name, payloadJson) and gets exactly one reply(id, ok, text); core
-// events arrive as events(batchJson).
+// events arrive as events(batch), a list of [name, payload] pairs.
 
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 
-namespace orvane::core {
-class Dispatcher;
-}
+#include "core/command_runner.hpp"
 
 namespace orvane::shell {
 
@@ -40,7 +38,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void reply(double id, bool ok, const QString& text);
-    void events(const QString& batchJson);
+    void events(const QJsonArray& batch);
 
 private:
     bool page_is_own() const;
@@ -49,7 +47,7 @@ private:
     HostOperations& operations_;
     QPointer<QObject> page_;
     std::function<void()> before_answer_;
-    QThreadPool pool_;
+    core::CommandRunner runner_;
 };
 
 }  // namespace orvane::shell

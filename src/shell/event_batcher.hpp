@@ -1,10 +1,15 @@
 #pragma once
-// The core's event sink: events from any thread are queued and sent to the page in
-// batches, one batch per turn of the window's event loop.
+// The core's event sink: events from any thread wait in a bounded queue and go to the
+// page in batches, at most one batch per frame during a flood.
+//
+// Each event is made ready for the page on the thread that sends it (a JSON value the
+// web channel carries as it is), so the batch is built by moving values, and the page
+// reads it with the one parse of the channel's own message.
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QObject>
-#include <QString>
+#include <QThread>
 
 #include "core/event_queue.hpp"
 #include "core/event_sink.hpp"
@@ -14,10 +19,6 @@ namespace orvane::shell {
 class EventBatcher : public QObject, public core::EventSink {
     Q_OBJECT
 public:
-    // A batch holds at most this many events and about this much JSON text; the rest
-    // follows on the next turn, so the window keeps serving input between batches.
-    static constexpr std::size_t kMaxBatchEvents = 5000;
-    static constexpr std::size_t kMaxBatchBytes = 1 << 20;
     // How long the first event of a quiet spell waits for company.
     static constexpr int kCoalesceMs = 4;
     // While events keep coming, batches leave at most this often, so the window's thread
@@ -26,23 +27,33 @@ public:
 
     explicit EventBatcher(QObject* parent = nullptr);
 
+    // Waits while the queue is full, except on the window's own thread (which drains it).
     bool emit(std::string_view name, const core::Json& payload) override;
 
-    core::EventQueue& queue() { return queue_; }
+    core::EventListeners& listeners() { return listeners_; }
 
-    // Sends everything queued so far at once (on the window's thread). A command's answer
-    // calls it first, so the page sees the events a command sent before its answer.
+    // Sends everything queued so far, in one batch: the queue's bound is one batch, so an
+    // answer never waits behind more. A command's answer calls it first, so the page sees
+    // the events a command sent before its answer.
     void flush_all();
 
+    // The end of the program: nothing is sent any more, and senders waiting for room go on.
+    void close() { queue_.close(); }
+
 Q_SIGNALS:
-    // A JSON array of [name, payload] pairs, in the order sent.
-    void batchReady(const QString& batch_json);
+    // A list of [name, payload] pairs, in the order sent.
+    void batchReady(const QJsonArray& batch);
 
 private:
     void flush();
     void schedule_flush();
-    core::EventQueue queue_;
+    void send(core::BoundedEventQueue<QJsonArray>::Batch batch);
+    core::EventListeners listeners_;
+    core::BoundedEventQueue<QJsonArray> queue_;
     QElapsedTimer since_flush_;
 };
+
+// A core JSON value as the web channel carries it, and about how many bytes it takes.
+QJsonValue to_channel_value(const core::Json& value, std::size_t& bytes);
 
 }  // namespace orvane::shell

@@ -31,7 +31,7 @@ QString from_utf8(const std::string& text) {
 
 std::string to_utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString json_text(const Json& value) {
+QString json_text(const core::Json& value) {
     return from_utf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -41,10 +41,10 @@ QString json_text_or_null(const std::optional<QString>& path) {
 
 class Args {
 public:
-    Args(const Json& payload, const QString& operation) : payload_(payload), operation_(operation) {}
+    Args(const core::Payload& payload, const QString& operation) : payload_(payload), operation_(operation) {}
 
     std::string text(const char* key) const {
-        const Json& value = required(key);
+        const core::Payload& value = required(key);
         if (!value.is_string()) fail(key, "expected a text");
         return value.get<std::string>();
     }
@@ -58,14 +58,14 @@ public:
         return payload_[key].get<bool>();
     }
     std::uint64_t id(const char* key) const {
-        const Json& value = required(key);
+        const core::Payload& value = required(key);
         if (!value.is_number_unsigned() && !value.is_number_integer()) fail(key, "expected a listener id");
         if (value.is_number_integer() && value.get<std::int64_t>() < 0) fail(key, "expected a listener id");
         return value.get<std::uint64_t>();
     }
     QStringList filters() const {
-        const Json none;
-        const Json& value = payload_.contains("filters") ? payload_["filters"] : none;
+        const core::Payload none;
+        const core::Payload& value = payload_.contains("filters") ? payload_["filters"] : none;
         std::vector<std::string> entries;
         std::string error;
         if (!core::dialog_name_filters(value, entries, error)) fail("filters", error.c_str());
@@ -75,25 +75,25 @@ public:
     }
 
 private:
-    const Json& required(const char* key) const {
+    const core::Payload& required(const char* key) const {
         if (!payload_.contains(key)) fail(key, core::msg_missing_key(to_utf8(operation_), key).c_str());
         return payload_[key];
     }
     [[noreturn]] void fail(const char* key, const char* detail) const {
         throw BadArgument(core::msg_invalid_args(key, to_utf8(operation_), detail));
     }
-    const Json& payload_;
+    const core::Payload& payload_;
     const QString& operation_;
 };
 
 }  // namespace
 
-HostOperations::HostOperations(core::EventQueue& events, Dialogs& dialogs, Opener& opener,
+HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener,
                                SecretStore& secrets, QObject* parent)
     : QObject(parent), events_(events), dialogs_(dialogs), opener_(opener), secrets_(secrets) {}
 
 void HostOperations::call(const QString& name, const QString& payload_json, const Reply& reply) {
-    using Handler = void (HostOperations::*)(const Json&, const Reply&);
+    using Handler = void (HostOperations::*)(const core::Payload&, const Reply&);
     static const std::pair<const char*, Handler> table[] = {
         {"plugin:event|listen", &HostOperations::listen},
         {"plugin:event|unlisten", &HostOperations::unlisten},
@@ -113,7 +113,17 @@ void HostOperations::call(const QString& name, const QString& payload_json, cons
         reply(false, QStringLiteral("Command ") + name + QStringLiteral(" not found"));
         return;
     }
-    Json payload = Json::parse(payload_json.toUtf8().toStdString(), nullptr, false);
+    // Refused before anything is read: a payload this large is no call of the page's.
+    if (payload_json.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
+        reply(false, from_utf8(core::msg_payload_too_large(name.toStdString())));
+        return;
+    }
+    const QByteArray bytes = payload_json.toUtf8();
+    if (static_cast<std::size_t>(bytes.size()) > core::PAYLOAD_SIZE_LIMIT) {
+        reply(false, from_utf8(core::msg_payload_too_large(name.toStdString())));
+        return;
+    }
+    core::Payload payload = core::Payload::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) {
         reply(false, QStringLiteral("invalid args for command `") + name +
                          QStringLiteral("`: the payload is not a JSON object"));
@@ -129,19 +139,19 @@ void HostOperations::call(const QString& name, const QString& payload_json, cons
     }
 }
 
-void HostOperations::listen(const Json& payload, const Reply& reply) {
+void HostOperations::listen(const core::Payload& payload, const Reply& reply) {
     const std::string event = Args(payload, current_).text("event");
     reply(true, json_text(Json(events_.listen(event))));
 }
 
-void HostOperations::unlisten(const Json& payload, const Reply& reply) {
+void HostOperations::unlisten(const core::Payload& payload, const Reply& reply) {
     const Args args(payload, current_);
     const std::string event = args.text("event");
     events_.unlisten(event, args.id("eventId"));
     reply(true, QStringLiteral("null"));
 }
 
-void HostOperations::open_dialog(const Json& payload, const Reply& reply) {
+void HostOperations::open_dialog(const core::Payload& payload, const Reply& reply) {
     const Args args(payload, current_);
     const bool directory = args.optional_bool("directory", false);
     auto done = [reply](const std::optional<QString>& path) { reply(true, json_text_or_null(path)); };
@@ -152,14 +162,14 @@ void HostOperations::open_dialog(const Json& payload, const Reply& reply) {
     }
 }
 
-void HostOperations::save_dialog(const Json& payload, const Reply& reply) {
+void HostOperations::save_dialog(const core::Payload& payload, const Reply& reply) {
     const Args args(payload, current_);
     const QString default_path = from_utf8(args.optional_text("defaultPath").value_or(""));
     dialogs_.save(default_path, args.filters(),
                   [reply](const std::optional<QString>& path) { reply(true, json_text_or_null(path)); });
 }
 
-void HostOperations::message(const Json& payload, const Reply& reply) {
+void HostOperations::message(const core::Payload& payload, const Reply& reply) {
     const Args args(payload, current_);
     const QString text = from_utf8(args.text("message"));
     const QString title = from_utf8(args.optional_text("title").value_or(""));
@@ -168,12 +178,12 @@ void HostOperations::message(const Json& payload, const Reply& reply) {
     reply(true, QStringLiteral("null"));
 }
 
-void HostOperations::open_url(const Json& payload, const Reply& reply) {
+void HostOperations::open_url(const core::Payload& payload, const Reply& reply) {
     const QString url = from_utf8(Args(payload, current_).text("url"));
     reply(true, opener_.open(url) ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void HostOperations::save_file(const Json& payload, const Reply& reply) {
+void HostOperations::save_file(const core::Payload& payload, const Reply& reply) {
     const Args args(payload, current_);
     const QString default_path = from_utf8(args.optional_text("defaultPath").value_or(""));
     // The bytes to write, exactly: UTF-8 as the payload carries it, no byte-order mark.
@@ -197,7 +207,7 @@ void HostOperations::save_file(const Json& payload, const Reply& reply) {
     });
 }
 
-void HostOperations::secret_get(const Json& payload, const Reply& reply) {
+void HostOperations::secret_get(const core::Payload& payload, const Reply& reply) {
     const QString id = from_utf8(Args(payload, current_).text("id"));
     secrets_.get(id, [reply](const SecretStore::Result& result) {
         if (!result.ok) {
@@ -208,7 +218,7 @@ void HostOperations::secret_get(const Json& payload, const Reply& reply) {
     });
 }
 
-void HostOperations::secret_set(const Json& payload, const Reply& reply) {
+void HostOperations::secret_set(const core::Payload& payload, const Reply& reply) {
     const Args args(payload, current_);
     const QString id = from_utf8(args.text("id"));
     const QString value = from_utf8(args.optional_text("value").value_or(""));

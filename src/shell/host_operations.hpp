@@ -10,7 +10,7 @@
 #include "core/json.hpp"
 
 namespace orvane::core {
-class EventQueue;
+class EventListeners;
 }
 
 namespace orvane::shell {
@@ -25,7 +25,7 @@ public:
     // ok=true: `text` is the answer's JSON text; ok=false: the refusal or error text.
     using Reply = std::function<void(bool ok, const QString& text)>;
 
-    HostOperations(core::EventQueue& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
+    HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
                    QObject* parent = nullptr);
 
     // `name` is on the permission list. Answers through `reply`, exactly once, now or
@@ -33,17 +33,17 @@ public:
     void call(const QString& name, const QString& payload_json, const Reply& reply);
 
 private:
-    void listen(const core::Json& payload, const Reply& reply);
-    void unlisten(const core::Json& payload, const Reply& reply);
-    void open_dialog(const core::Json& payload, const Reply& reply);
-    void save_dialog(const core::Json& payload, const Reply& reply);
-    void message(const core::Json& payload, const Reply& reply);
-    void open_url(const core::Json& payload, const Reply& reply);
-    void save_file(const core::Json& payload, const Reply& reply);
-    void secret_get(const core::Json& payload, const Reply& reply);
-    void secret_set(const core::Json& payload, const Reply& reply);
+    void listen(const core::Payload& payload, const Reply& reply);
+    void unlisten(const core::Payload& payload, const Reply& reply);
+    void open_dialog(const core::Payload& payload, const Reply& reply);
+    void save_dialog(const core::Payload& payload, const Reply& reply);
+    void message(const core::Payload& payload, const Reply& reply);
+    void open_url(const core::Payload& payload, const Reply& reply);
+    void save_file(const core::Payload& payload, const Reply& reply);
+    void secret_get(const core::Payload& payload, const Reply& reply);
+    void secret_set(const core::Payload& payload, const Reply& reply);
 
-    core::EventQueue& events_;
+    core::EventListeners& events_;
     Dialogs& dialogs_;
     Opener& opener_;
     SecretStore& secrets_;

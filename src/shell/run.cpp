@@ -14,6 +14,7 @@
 #include "core/dispatcher.hpp"
 #include "core/server_process.hpp"
 #include "platform/end_request.hpp"
+#include "platform/process.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context_thread.hpp"
@@ -67,7 +68,7 @@ int run() {
     Dialogs dialogs;
     Opener opener;
     SecretStore secrets(QStringLiteral("com.tessaly.orvane"));
-    HostOperations operations(events.queue(), dialogs, opener, secrets);
+    HostOperations operations(events.listeners(), dialogs, opener, secrets);
 
     auto setup_step = [](const AppContext& context, QString& error) {
         const QImage& image = context.tray_icon.isNull() ? context.window_icon : context.tray_icon;
@@ -120,8 +121,15 @@ int run() {
 
     // The end: no server outlives the program. Calls under way finish first, so that a
     // start still in flight cannot leave a server behind.
+    // Nobody reads events any more: a sender waiting for room in their queue goes on.
+    events.close();
+    // The server is stopped as Stop does; help runs and other children still under way
+    // are ended with all they started, which also ends the calls waiting for them.
+    state.shutdown(events);
+    platform::end_every_tree();
     const bool drained = bridge.wait_for_tasks(kTaskDrainMs);
     state.shutdown(events);
+    platform::end_every_tree();
     tray.reset();
     window.reset();
     profile.reset();

@@ -5,7 +5,7 @@
 namespace {
 
 using orvane::core::dialog_name_filters;
-using orvane::core::Json;
+using Json = orvane::core::Payload;
 
 std::vector<std::string> filters_of(const char* json) {
     std::vector<std::string> out;

@@ -54,8 +54,9 @@ TEST_F(DispatcherTest, RefusesStartArgumentsWithTheFullText) {
     };
     const std::vector<Case> cases = {
         {"{}", missing},
-        {"", missing},
-        {"{not json", missing},
+        // Text the JSON reader rejects is refused with the reader's own words.
+        {"", head + "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        {"{not json", head + "parse error at line 1, column 3: syntax error while parsing object key - invalid literal; last read: '{no'; expected string literal"},
         {"[]", missing},
         {R"("params")", missing},
         {R"({"Params":{"binaryPath":"x","args":[]}})", missing},
@@ -74,6 +75,30 @@ TEST_F(DispatcherTest, RefusesStartArgumentsWithTheFullText) {
     }
     EXPECT_FALSE(state.is_running());
     EXPECT_TRUE(sink.events().empty());
+}
+
+TEST_F(DispatcherTest, PayloadsTheReaderRejectsOrThatAreTooLargeAreRefusedForWhatTheyAre) {
+    struct Case {
+        std::string name;
+        std::string payload;
+        std::string prefix;
+    };
+    const std::vector<Case> cases = {
+        {"extract_help", R"({"binaryPath":"\ud800"})",
+         "invalid args `binaryPath` for command `extract_help`: parse error at line 1, column 22: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+        {"extract_help", R"({"binaryPath":1e400})",
+         "invalid args `binaryPath` for command `extract_help`: number overflow parsing '1e400'"},
+        {"scan_assets", R"({"customSearchDirs":[)", "invalid args `customSearchDirs` for command `scan_assets`: parse error"},
+        {"extract_help", R"({"binaryPath":")" + std::string(PAYLOAD_SIZE_LIMIT, 'x') + R"("})",
+         "Command extract_help refused: its payload is larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        const CallOutcome outcome = dispatcher.call(c.name, c.payload);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.text.substr(0, c.prefix.size()), c.prefix) << outcome.text;
+    }
+    // A command without arguments ignores a payload it could not use anyway.
+    EXPECT_EQ(dispatcher.call("is_running", "{not json").text, "false");
 }
 
 #if defined(__linux__)  // the system's own wording

@@ -78,8 +78,9 @@ TEST(EventQueue, InvalidUtf8IsReplacedNotThrown) {
     EXPECT_EQ(Json::parse(batch.json)[0][1]["text"], "a\xEF\xBF\xBD" "b\n");
 }
 
-TEST(EventQueue, SendersOnManyThreadsLoseNothing) {
-    EventQueue queue;
+TEST(EventQueue, SendersWaitWhileFullAndLoseNothingNorReorder) {
+    // A small bound: four senders push far more than it holds while one thread drains.
+    EventQueue queue(50, 1 << 20);
     queue.listen("orvane:log");
     constexpr int kThreads = 4;
     constexpr int kEach = 5000;
@@ -87,17 +88,47 @@ TEST(EventQueue, SendersOnManyThreadsLoseNothing) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&queue, t] {
             for (int i = 0; i < kEach; ++i)
-                queue.push("orvane:log", Json{{"type", "stdout"}, {"text", std::to_string(t)}});
+                queue.push("orvane:log", Json{{"type", "stdout"}, {"text", std::to_string(t) + ":" + std::to_string(i)}});
         });
     }
-    for (auto& th : threads) th.join();
+    std::vector<int> next(kThreads, 0);
     std::size_t total = 0;
-    for (;;) {
-        auto batch = queue.take_batch(5000, 1 << 20);
+    while (total < static_cast<std::size_t>(kThreads * kEach)) {
+        auto batch = queue.take_batch(1000, 1 << 20);
+        EXPECT_LE(batch.count, 50u);  // never more than the bound was queued
+        if (batch.count == 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        for (const auto& event : Json::parse(batch.json)) {
+            const std::string text = event[1]["text"];
+            const int t = std::stoi(text.substr(0, text.find(':')));
+            EXPECT_EQ(std::stoi(text.substr(text.find(':') + 1)), next[t]++);  // each sender's order
+        }
         total += batch.count;
-        if (!batch.more) break;
     }
+    for (auto& th : threads) th.join();
     EXPECT_EQ(total, static_cast<std::size_t>(kThreads * kEach));
+}
+
+TEST(EventQueue, ClosingReleasesWaitingSendersAndDropsLaterEvents) {
+    orvane::core::BoundedEventQueue<int> queue(2, 1 << 20);
+    EXPECT_TRUE(queue.push(1, 1));
+    EXPECT_FALSE(queue.push(2, 1));
+    std::thread blocked([&] { EXPECT_FALSE(queue.push(3, 1)); });  // waits: full
+    // An entry larger than the byte bound still passes once the queue is empty, and the
+    // draining thread may always queue without waiting.
+    EXPECT_FALSE(queue.push(4, 1, false));
+    EXPECT_EQ(queue.size(), 3u);
+    queue.close();
+    blocked.join();
+    EXPECT_FALSE(queue.push(5, 1));
+    auto batch = queue.take();
+    EXPECT_EQ(batch.entries, (std::vector<int>{1, 2, 4}));
+
+    orvane::core::BoundedEventQueue<int> bytes(100, 10);
+    EXPECT_TRUE(bytes.push(1, 50));  // alone it may be larger than the bound
+    EXPECT_EQ(bytes.take(1, 10).entries, (std::vector<int>{1}));
 }
 
 }  // namespace

@@ -26,16 +26,18 @@ public:
         if (front.empty()) chunks_.pop_front();
         return static_cast<long>(n);
     }
+    void cancel() override {}
 
 private:
     std::deque<std::string> chunks_;
     bool fail_at_end_;
 };
 
-std::vector<std::string> forward(std::deque<std::string> chunks, bool fail_at_end = false) {
+std::vector<std::string> forward(std::deque<std::string> chunks, bool fail_at_end = false,
+                                 std::size_t cap = OUTPUT_LINE_CAP) {
     ScriptedPipe pipe(std::move(chunks), fail_at_end);
     test::RecordingSink sink;
-    forward_output_lines(pipe, LogStreamType::Stderr, sink);
+    forward_output_lines(pipe, LogStreamType::Stderr, sink, cap);
     for (const auto& [name, payload] : sink.events()) {
         EXPECT_EQ(name, "orvane:log");
         EXPECT_EQ(payload["type"], "stderr");
@@ -68,12 +70,38 @@ TEST(OutputLines, CutsLineEndsAsTheTableSays) {
 }
 
 TEST(OutputLines, GathersALongLineAcrossManyReads) {
-    const std::string line(100000, 'x');
+    const std::string line(OUTPUT_LINE_CAP, 'x');
     // One chunk: the reader takes it OUTPUT_READ_BUFFER_SIZE bytes at a time.
     const auto lines = forward({line});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], line + "\n");
     EXPECT_EQ(forward({line + "\r\n", "next\n"}), (std::vector<std::string>{line + "\n", "next\n"}));
+}
+
+TEST(OutputLines, ALineLongerThanTheCapIsSentInPiecesOfTheCap) {
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const std::vector<LineCase> cases = {
+        {"exactly the cap", {"abcd\n"}, {"abcd\n"}},
+        {"one byte over", {"abcde\n"}, {"abcd\n", "e\n"}},
+        {"over with CR LF", {"abcdefgh\r\n", "x\n"}, {"abcd\n", "efgh\n", "x\n"}},
+        {"without any line end", {"abcdefghij"}, {"abcd\n", "efgh\n", "ij\n"}},
+        {"across reads", {"ab", "cdef", "gh", "i\n"}, {"abcd\n", "efgh\n", "i\n"}},
+        {"a character is never cut", {"ab" + euro + "cd\n"}, {"ab\n", euro + "c\n", "d\n"}},
+        {"a lone continuation byte is cut as it comes", {"abc\x82\x82\x82\x82z\n"},
+         {"abc\xEF\xBF\xBD\n", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\n"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(forward(c.chunks, false, 4), c.lines) << c.what;
+
+    // The real cap: a megabyte without a line end arrives whole, in pieces of the cap.
+    const std::string flood(OUTPUT_LINE_CAP * 16 + 5, 'y');
+    const auto lines = forward({flood});
+    ASSERT_EQ(lines.size(), 17u);
+    std::string joined;
+    for (const auto& piece : lines) {
+        EXPECT_LE(piece.size(), OUTPUT_LINE_CAP + 1);
+        joined += piece.substr(0, piece.size() - 1);
+    }
+    EXPECT_EQ(joined, flood);
 }
 
 TEST(OutputLines, ALineThatIsNotUtf8IsSentLossilyAndLaterLinesFollow) {

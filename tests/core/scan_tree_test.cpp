@@ -106,7 +106,10 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
     make_file(r + "/Adapter.GGUF");
     make_file(r + "/model.gguf.part");
     make_file(r + "/model.bin");
+    // Names that are not UTF-8: nothing at or below them can be reported as a path that opens.
     make_file(r + "/odd/bad\xff\xfename.gguf", 5368710);
+    make_file(r + "/odd/good.gguf", 5368710);
+    make_file(r + "/bad\xe9folder/inside.gguf");
     make_file(r + "/locked/secret.gguf");
     make_file(r + "/locked-not/visible.gguf");
     fs::create_symlink(r + "/eclipse-7b.gguf", r + "/link-to-model.gguf");
@@ -128,7 +131,7 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
 
     EXPECT_EQ(paths_of(result.models),
               (std::vector<std::string>{r + "/Node_Modules/entered.gguf", r + "/a/b/c/deep4.gguf",
-                                        r + "/locked-not/visible.gguf", r + "/odd/bad\xEF\xBF\xBD\xEF\xBF\xBDname.gguf"}));
+                                        r + "/locked-not/visible.gguf", r + "/odd/good.gguf"}));
     EXPECT_EQ(paths_of(result.projectors),
               (std::vector<std::string>{r + "/eclipse-7b.gguf", r + "/mmproj-lora.gguf"}));
     EXPECT_EQ(paths_of(result.loras), (std::vector<std::string>{r + "/Adapter.GGUF", r + "/flora-7b.gguf"}));
@@ -141,7 +144,7 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
     }
     for (const auto& m : result.models) {
         if (m.path.find("odd") != std::string::npos) {
-            EXPECT_EQ(m.name, "bad\xEF\xBF\xBD\xEF\xBF\xBDname.gguf");
+            EXPECT_EQ(m.name, "good.gguf");
             EXPECT_EQ(m.folder, r + "/odd");
             EXPECT_DOUBLE_EQ(m.size_gb, 0.01);
         }

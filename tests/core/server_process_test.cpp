@@ -14,6 +14,7 @@
 
 #include "core/messages.hpp"
 #include "core/server_process.hpp"
+#include "platform/process.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
 
@@ -206,6 +207,53 @@ TEST_F(ServerProcessTest, ArgumentsArriveIntact) {
     EXPECT_EQ(sink.lines("stdout"), expected);
 }
 
+TEST(ServerSecrets, MoveFromTheArgumentsIntoTheEnvironment) {
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> left;
+        Env env;
+    };
+    const std::vector<Case> cases = {
+        {"both", {"-m", "x.gguf", "--api-key", "k 1", "--hf-token", "hf_abc", "--port", "8080"},
+         {"-m", "x.gguf", "--port", "8080"}, {{"LLAMA_API_KEY", "k 1"}, {"HF_TOKEN", "hf_abc"}}},
+        {"short token flag", {"-hft", "t"}, {}, {{"HF_TOKEN", "t"}}},
+        {"a value that looks like a flag is still the value", {"--api-key", "--port"}, {}, {{"LLAMA_API_KEY", "--port"}}},
+        {"given twice: left as given", {"--api-key", "a", "--api-key", "b"}, {"--api-key", "a", "--api-key", "b"}, {}},
+        {"without a value: left as given", {"--port", "1", "--api-key"}, {"--port", "1", "--api-key"}, {}},
+        {"a secret's value is not a flag", {"--alias", "--api-key"}, {"--alias", "--api-key"}, {}},
+        {"none", {"-m", "x"}, {"-m", "x"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SecretEnvironment moved = move_secrets_to_environment(c.args);
+        EXPECT_EQ(moved.args, c.left);
+        EXPECT_EQ(moved.env, c.env);
+    }
+}
+
+// The NUL-separated entries of a /proc file (cmdline, environ).
+std::vector<std::string> proc_list(std::uint32_t pid, const char* file) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file, std::ios::binary);
+    std::vector<std::string> entries;
+    std::string entry;
+    while (std::getline(in, entry, '\0')) entries.push_back(entry);
+    return entries;
+}
+
+TEST_F(ServerProcessTest, SecretsReachTheServerOnlyThroughItsEnvironment) {
+    const StartResult started =
+        start_process(sink, state, standin({"--api-key", "sk-secret-1", "--hf-token", "hf_secret_2"}));
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    ASSERT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
+    const auto cmdline = proc_list(*started.pid, "cmdline");
+    EXPECT_EQ(cmdline, (std::vector<std::string>{STANDIN, "-m", "tiny.gguf", "--port", "0"}));
+    const auto environ = proc_list(*started.pid, "environ");
+    EXPECT_NE(std::find(environ.begin(), environ.end(), "LLAMA_API_KEY=sk-secret-1"), environ.end());
+    EXPECT_NE(std::find(environ.begin(), environ.end(), "HF_TOKEN=hf_secret_2"), environ.end());
+}
+
 TEST_F(ServerProcessTest, OutputThatIsNotUtf8DoesNotStopLaterLines) {
     const StartResult started = start_process(
         sink, state, standin({"--emit-stdout", "caf\\xE9 au lait\\r\\nlater line\\n", "--emit-stderr", "err \\xFF\\n",
@@ -279,6 +327,11 @@ TEST_F(ServerProcessTest, ShutdownStopsAHeldServer) {
 
 TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
     test::RecordingSink sink;
+    // The one thread that starts children lives as long as the program: it is there
+    // before the count.
+    platform::SpawnSpec warm_up;
+    warm_up.program = "/bin/true";
+    platform::run_to_end(warm_up, 60s);
     const int descriptors = test::open_descriptors();
     const int threads = test::threads();
     const int children = test::children();

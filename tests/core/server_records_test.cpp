@@ -11,28 +11,27 @@ namespace {
 
 std::string detail_of(const char* params_json) {
     StartParams params;
-    const auto detail = decode_start_params(Json::parse(params_json), params);
+    const auto detail = decode_start_params(Payload::parse(params_json), params);
     return detail ? *detail : "decoded";
 }
 
 TEST(StartParamsDecoding, AcceptsTheObjectAndTheThreeElementArray) {
     StartParams params;
-    ASSERT_FALSE(decode_start_params(
-        Json::parse(R"({"binaryPath":"/opt/llama-server","args":["-m","a b.gguf",""],"cwd":"/tmp","extra":5})"), params));
+    ASSERT_FALSE(decode_start_params(Payload::parse(R"({"binaryPath":"/opt/llama-server","args":["-m","a b.gguf",""],"cwd":"/tmp","extra":5})"), params));
     EXPECT_EQ(params.binary_path, "/opt/llama-server");
     EXPECT_EQ(params.args, (std::vector<std::string>{"-m", "a b.gguf", ""}));
     EXPECT_EQ(params.cwd, std::optional<std::string>("/tmp"));
 
     StartParams from_array;
-    ASSERT_FALSE(decode_start_params(Json::parse(R"(["/opt/llama-server",["--port","8080"],null])"), from_array));
+    ASSERT_FALSE(decode_start_params(Payload::parse(R"(["/opt/llama-server",["--port","8080"],null])"), from_array));
     EXPECT_EQ(from_array.binary_path, "/opt/llama-server");
     EXPECT_EQ(from_array.args, (std::vector<std::string>{"--port", "8080"}));
     EXPECT_FALSE(from_array.cwd);
 
     StartParams no_cwd;
-    ASSERT_FALSE(decode_start_params(Json::parse(R"({"args":[],"binaryPath":"x","cwd":null})"), no_cwd));
+    ASSERT_FALSE(decode_start_params(Payload::parse(R"({"args":[],"binaryPath":"x","cwd":null})"), no_cwd));
     EXPECT_FALSE(no_cwd.cwd);
-    ASSERT_FALSE(decode_start_params(Json::parse(R"({"args":[],"binaryPath":"x","cwd":""})"), no_cwd));
+    ASSERT_FALSE(decode_start_params(Payload::parse(R"({"args":[],"binaryPath":"x","cwd":""})"), no_cwd));
     EXPECT_EQ(no_cwd.cwd, std::optional<std::string>(""));
 }
 

@@ -45,7 +45,8 @@ describe('server control through the bridge', () => {
     const stderr = texts(seen, 'stderr');
     assert.equal(stderr[0], 'warn: on stderr\n');
     assert.ok(stderr.indexOf('main: loading model\n') < stderr.indexOf('main: model loaded\n'));
-    for (const e of seen) assert.deepEqual(Object.keys(e.payload), ['type', 'text']);
+    // The channel carries payloads as values: their members count, not their order.
+    for (const e of seen) assert.deepEqual(Object.keys(e.payload).sort(), ['text', 'type']);
 
     const stopped = await app.invoke('stop_process');
     assert.deepEqual(stopped, { success: true, error: null, message: 'Process terminated' });

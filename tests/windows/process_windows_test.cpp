@@ -124,7 +124,7 @@ TEST(WindowsProcess, BothStreamsAndTheExitCodeComeBack) {
 
 TEST(WindowsProcess, LargeOutputOnBothPipesDoesNotStall) {
     // Well past a pipe's buffer, on both streams in turns.
-    const RunOutput run = orvane::platform::run_to_end(child({"flood", "3000000"}), RUN_LIMIT);
+    const RunOutput run = orvane::platform::run_to_end(child({"flood", "3000000"}), RUN_LIMIT, 8u << 20);
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.out.size(), 3000000u);
@@ -182,6 +182,34 @@ TEST(WindowsProcess, TheJobEndsTheWholeTree) {
         process.wait();
         EXPECT_TRUE(process.has_exited());
     }
+}
+
+TEST(WindowsProcess, DroppingAProcessObjectEndsWhatItsJobStillHolds) {
+    // The parent ends by itself; its child in the job is left. Once the program lets go of
+    // the job (its process object, or the program itself ending), the system ends it.
+    SpawnSpec spec = child({"tree", "exit"});
+    spec.own_tree = true;
+    auto started = orvane::platform::spawn(spec);
+    ASSERT_NE(started.process, nullptr) << started.error;
+    auto out = started.process->take_stdout();
+    const std::string line = first_line(*out);
+    ASSERT_EQ(line.rfind("grandchild ", 0), 0u) << line;
+    const DWORD grandchild = static_cast<DWORD>(std::stoul(line.substr(11)));
+    EXPECT_EQ(started.process->wait().code, 0);
+    EXPECT_FALSE(process_gone(grandchild, 200)) << "the grandchild should still run";
+    started.process.reset();
+    EXPECT_TRUE(process_gone(grandchild, 30000)) << "the grandchild outlived the job's handle";
+}
+
+TEST(WindowsProcess, EnvironmentVariablesAreLaidOverTheProgramsOwn) {
+    SpawnSpec spec = child({"env", "ORVANE_TEST_SECRET"});
+    spec.env = {{"ORVANE_TEST_SECRET", "s3cr3t value"}};
+    EXPECT_EQ(orvane::platform::run_to_end(spec, RUN_LIMIT).out, "s3cr3t value\n");
+    // The rest of the program's environment still reaches the child.
+    spec.args = {"env", "SystemRoot"};
+    const std::string root = orvane::platform::run_to_end(spec, RUN_LIMIT).out;
+    EXPECT_NE(root, "unset\n");
+    EXPECT_FALSE(root.empty());
 }
 
 TEST(WindowsProcess, OutsideAJobTheFallbackStillEndsTheProcess) {

@@ -326,6 +326,19 @@ describe('events from the desktop host', () => {
     expect(errors).toHaveBeenCalledTimes(1);
   });
 
+  it('takes the batch as the value the channel parsed, never as text to parse again', async () => {
+    const host = desktop();
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const seen: string[] = [];
+    await apiBridge.onLog((event) => seen.push(event.text));
+    await settle();
+    host.events.emit('[["orvane:log",{"type":"stdout","text":"text\\n"}]]');
+    host.events.emit([['orvane:log', { type: 'stdout', text: 'a\n' }], 'not a pair', ['orvane:log', { type: 'stdout', text: 'b\n' }]]);
+    expect(seen).toEqual(['a\n', 'b\n']);
+    expect(errors).toHaveBeenCalledTimes(2);
+    expect(String(errors.mock.calls[0][0])).toMatch(/not a list/);
+  });
+
   it('narrows log and status payloads', async () => {
     const host = desktop();
     const logs: LogEvent[] = [];

@@ -27,7 +27,7 @@ export type FakeAnswer = { answer: unknown } | { refuse: string } | 'hold';
 export class FakeDesktopHost {
   readonly calls: RecordedCall[] = [];
   readonly reply = new FakeSignal<[id: number, ok: boolean, text: string]>();
-  readonly events = new FakeSignal<[batchJson: string]>();
+  readonly events = new FakeSignal<[batch: unknown]>();
   channelsMade = 0;
   private nextListenerId = 100;
 
@@ -52,8 +52,9 @@ export class FakeDesktopHost {
     this.reply.emit(id, true, JSON.stringify(answer));
   }
 
+  /** Sends a batch as the channel delivers it: a value, copied as a parse would. */
   send(batch: [string, unknown][]): void {
-    this.events.emit(JSON.stringify(batch));
+    this.events.emit(JSON.parse(JSON.stringify(batch)));
   }
 
   callsNamed(name: string): RecordedCall[] {

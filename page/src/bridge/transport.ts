@@ -1,7 +1,8 @@
 // The channel to the desktop shell. The shell publishes one object, "host", on a
 // QWebChannel: a slot invoke(id, name, payloadJson), a signal reply(id, ok, text)
-// answering every invoke exactly once, and a signal events(batchJson) carrying
-// a JSON array of [eventName, payload] pairs in the order they were sent.
+// answering every invoke exactly once, and a signal events(batch) carrying a list
+// of [eventName, payload] pairs in the order they were sent. The list arrives as a
+// value, parsed once with the channel's own message: it is never re-parsed here.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
 // (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
 
@@ -15,7 +16,7 @@ interface QtSignal<Args extends unknown[]> {
 export interface QtHostObject {
   invoke(id: number, name: string, payloadJson: string): void;
   reply: QtSignal<[id: number, ok: boolean, text: string]>;
-  events: QtSignal<[batchJson: string]>;
+  events: QtSignal<[batch: unknown]>;
 }
 
 export interface QtChannel {
@@ -83,14 +84,7 @@ function settle(connection: Connection, id: number, ok: boolean, text: string): 
   call.resolve(answer);
 }
 
-function dispatch(connection: Connection, batchJson: string): void {
-  let batch: unknown;
-  try {
-    batch = JSON.parse(batchJson);
-  } catch {
-    report(new Error(`The host sent an event batch that is not valid JSON: ${String(batchJson).slice(0, 200)}`));
-    return;
-  }
+function dispatch(connection: Connection, batch: unknown): void {
   if (!Array.isArray(batch)) {
     report(new Error('The host sent an event batch that is not a list.'));
     return;
@@ -134,7 +128,7 @@ function connect(transport: unknown): Connection {
         return;
       }
       host.reply.connect((id, ok, text) => settle(connection, id, ok, text));
-      host.events.connect((batchJson) => dispatch(connection, batchJson));
+      host.events.connect((batch) => dispatch(connection, batch));
       resolve(host);
     });
   });

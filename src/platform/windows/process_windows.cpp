@@ -2,14 +2,18 @@
 // (batch files through cmd.exe), anonymous pipes for both output streams, the process
 // placed in a job object of its own so that ending the job ends its whole tree.
 //
-// The job is made without JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE: dropping a process object
-// closes its handles and leaves the process running, as on POSIX; every end is asked for
-// explicitly (the stop command, and the program's own exit, which stops a held server).
+// The job kills on close (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE): the program holds the only
+// handle to it, so when the program ends, however it ends, the system ends the child and
+// all it started. A process object is dropped only once its process has ended; what the
+// process left behind in its job goes with it.
 
 #include "platform/windows/process_windows.hpp"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cwctype>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +49,12 @@ std::wstring system_folder() {
 class WinPipe final : public Pipe {
 public:
     explicit WinPipe(HANDLE handle) : handle_(handle) {}
+
+    void cancel() override {
+        cancelled_ = true;
+        CancelIoEx(handle_, nullptr);
+    }
+
     ~WinPipe() override { close_handle(handle_); }
     WinPipe(const WinPipe&) = delete;
     WinPipe& operator=(const WinPipe&) = delete;
@@ -52,6 +62,7 @@ public:
     long read(char* buffer, std::size_t size) override {
         const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         for (;;) {
+            if (cancelled_) return 0;
             DWORD got = 0;
             if (ReadFile(handle_, buffer, want, &got, nullptr)) {
                 if (got == 0 && want != 0) continue;  // a zero-length write, not the end
@@ -59,13 +70,48 @@ public:
             }
             const DWORD code = GetLastError();
             if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+            if (code == ERROR_OPERATION_ABORTED && cancelled_) return 0;
             return -1;
         }
     }
 
 private:
     HANDLE handle_;
+    std::atomic<bool> cancelled_{false};
 };
+
+// The environment block of a child: the program's own variables with `extra` laid over
+// them (names compared without case, as Windows does), sorted as CreateProcess expects.
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* at = own; *at; at += wcslen(at) + 1) entries.emplace_back(at);
+        FreeEnvironmentStringsW(own);
+    }
+    const auto name_of = [](const std::wstring& entry) {
+        // A leading "=" belongs to the name (the per-drive folders "=C:=C:\...").
+        const std::size_t equals = entry.find(L'=', 1);
+        std::wstring name = entry.substr(0, equals);
+        for (auto& c : name) c = static_cast<wchar_t>(towupper(c));
+        return name;
+    };
+    for (const auto& [key, value] : extra) {
+        const std::wstring wide_key = win::widen(key);
+        std::wstring upper = wide_key;
+        for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+        std::erase_if(entries, [&](const std::wstring& entry) { return name_of(entry) == upper; });
+        entries.push_back(wide_key + L"=" + win::widen(value));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [&](const std::wstring& a, const std::wstring& b) { return name_of(a) < name_of(b); });
+    std::wstring block;
+    for (const auto& entry : entries) {
+        block += entry;
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
 
 void drain_into(Pipe* pipe, std::string* into) {
     if (!pipe) return;
@@ -262,8 +308,14 @@ SpawnResult spawn_with(const SpawnSpec& spec, const SpawnOptions& options) {
         }
         // Suspended until it is in its job, so nothing it starts can escape the job.
         if (options.job) flags |= CREATE_SUSPENDED;
+        std::wstring environment;
+        if (!spec.env.empty()) {
+            environment = environment_block(spec.env);
+            flags |= CREATE_UNICODE_ENVIRONMENT;
+        }
         started = CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, TRUE, flags,
-                                 nullptr, folder_pointer, &startup.StartupInfo, &info);
+                                 environment.empty() ? nullptr : environment.data(), folder_pointer,
+                                 &startup.StartupInfo, &info);
         start_error = GetLastError();
         if (have_list) DeleteProcThreadAttributeList(list);
         close_handle(input);
@@ -280,6 +332,11 @@ SpawnResult spawn_with(const SpawnSpec& spec, const SpawnOptions& options) {
     HANDLE job = nullptr;
     if (options.job) {
         job = CreateJobObjectW(nullptr, nullptr);
+        if (job != nullptr) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
         if (job != nullptr && !AssignProcessToJobObject(job, info.hProcess)) close_handle(job);
         ResumeThread(info.hThread);
     }
@@ -297,5 +354,8 @@ SpawnResult spawn(const SpawnSpec& spec) {
     options.job = true;
     return win::spawn_with(spec, options);
 }
+
+// Every job kills on close, and closes with the program: nothing is left to do here.
+void end_every_tree() {}
 
 }  // namespace orvane::platform

@@ -121,6 +121,17 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(INFINITE);
         return 0;
     }
+    if (mode == L"env" && argc > 2) {
+        const DWORD size = GetEnvironmentVariableW(argv[2], nullptr, 0);
+        if (size == 0) {
+            write_out(out, "unset\n");
+            return 0;
+        }
+        std::wstring value(size, L'\0');
+        value.resize(GetEnvironmentVariableW(argv[2], value.data(), size));
+        write_out(out, utf8(value.c_str()) + "\n");
+        return 0;
+    }
     if (mode == L"sleep") {
         Sleep(INFINITE);
         return 0;
