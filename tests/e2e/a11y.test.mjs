@@ -119,7 +119,10 @@ describe('keyboard and screen-reader use of the page', () => {
     ]) {
       assert.equal(find(role, name).length, 1, `${role} "${name}" among ${JSON.stringify(named(role).slice(0, 8))}`);
     }
-    assert.ok(all.filter((c) => c.role === 'switch').length > 50, 'every option has its switch');
+    // The grid draws its cards as they come into view: every drawn card has its switch.
+    const cards = await app.page.evaluate(() => document.querySelectorAll('[data-flag-id]').length);
+    assert.ok(cards > 0, 'the grid draws cards');
+    assert.equal(all.filter((c) => c.role === 'switch').length, cards, 'every drawn option has its switch');
   });
 
   test('no control of the main window is without a name, on any tab', async () => {
