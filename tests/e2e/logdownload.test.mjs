@@ -37,12 +37,15 @@ describe('the console log download', () => {
     assert.equal(server.success, true, JSON.stringify(server));
     const lines = await waitFor('the flood to arrive', async () => {
       const logs = await app.events('orvane:log');
-      return logs.some((e) => e.payload.text.startsWith('FLOOD-END')) ? logs : null;
+      // The flood on standard output and the start-up lines on standard error, all of them.
+      const done = logs.some((e) => e.payload.text.startsWith('FLOOD-END')) &&
+        logs.some((e) => e.payload.text.includes('all slots are idle'));
+      return done ? logs : null;
     });
     assert.ok(lines.length > FLOOD, `${lines.length} lines`);
     expected = lines.map((e) => `[T] [${e.payload.type.toUpperCase()}] ${e.payload.text}`).join('\n');
     await app.page.keyboard.press('F2');
-    await app.page.waitForFunction((n) => document.querySelectorAll('[data-testid="log-row"]').length >= n,
+    await app.page.waitForFunction((n) => document.querySelectorAll('[data-testid="log-row"]').length === n,
       lines.length, { timeout: 30000 });
   });
   after(async () => { await app?.kill(); });
