@@ -14,16 +14,6 @@ namespace orvane::shell {
 
 namespace {
 
-// Takes a new window the page asked for and shows nothing in it: it loads no address
-// and is closed on the next turn of the event loop.
-class RefusedWindow : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl&, NavigationType, bool) override { return false; }
-};
-
 QString ending_text(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
     switch (status) {
     case QWebEnginePage::CrashedTerminationStatus:
@@ -69,14 +59,10 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
 
 void WebPage::refuse_new_window(QWebEngineNewWindowRequest& request) {
     // A link with target "_blank" or window.open(): an address the opener accepts goes to
-    // the system's handler, anything else is dropped. Either way no window opens. A
-    // request left unanswered keeps the page's process waiting for the new window, so it
-    // is answered with a window that loads nothing and closes at once; the page's
-    // window.open() gets a window that is already closed.
+    // the system's handler, anything else is dropped. The request is never opened, which
+    // refuses it: the engine discards the new window at once and the page's window.open()
+    // gets a window that is already closed.
     opener_.open(request.requestedUrl().toString(QUrl::FullyEncoded));
-    auto* refused = new RefusedWindow(profile(), this);
-    request.openIn(refused);
-    refused->deleteLater();
 }
 
 void WebPage::render_process_ended(RenderProcessTerminationStatus status, int exit_code) {
