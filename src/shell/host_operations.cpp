@@ -142,6 +142,7 @@ void HostOperations::call(const QString& name, const QString& payload_json, cons
 void HostOperations::listen(const core::Payload& payload, const Reply& reply) {
     const std::string event = Args(payload, current_).text("event");
     reply(true, json_text(Json(events_.listen(event))));
+    if (on_listen_) on_listen_(event);
 }
 
 void HostOperations::unlisten(const core::Payload& payload, const Reply& reply) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 #include "core/json.hpp"
 
@@ -32,6 +33,9 @@ public:
     // when the dialog or the secret store is done.
     void call(const QString& name, const QString& payload_json, const Reply& reply);
 
+    // Told of each event name the page has just subscribed to (after the answer).
+    void set_on_listen(std::function<void(const std::string& event)> step) { on_listen_ = std::move(step); }
+
 private:
     void listen(const core::Payload& payload, const Reply& reply);
     void unlisten(const core::Payload& payload, const Reply& reply);
@@ -48,6 +52,7 @@ private:
     Opener& opener_;
     SecretStore& secrets_;
     QString current_;  // the operation being decoded, for error texts
+    std::function<void(const std::string&)> on_listen_;
 };
 
 }  // namespace orvane::shell

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "core/dispatcher.hpp"
+#include "core/json.hpp"
+#include "core/messages.hpp"
 #include "core/server_process.hpp"
 #include "platform/end_request.hpp"
 #include "platform/process.hpp"
@@ -19,6 +21,7 @@
 #include "shell/bridge.hpp"
 #include "shell/context_thread.hpp"
 #include "shell/dialogs.hpp"
+#include "shell/downloads.hpp"
 #include "shell/event_batcher.hpp"
 #include "shell/host_operations.hpp"
 #include "shell/main_window.hpp"
@@ -26,6 +29,7 @@
 #include "shell/scheme_handler.hpp"
 #include "shell/secrets.hpp"
 #include "shell/tray.hpp"
+#include "shell/web_page.hpp"
 
 namespace orvane::shell {
 
@@ -100,6 +104,27 @@ int run() {
     std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, error);
     if (!window) fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + error);
     dialogs.set_parent_window(window.get());
+    auto* page = qobject_cast<WebPage*>(window->page());
+
+    // The console's log file and nothing else arrives as a download.
+    Downloads downloads(*profile, dialogs);
+    downloads.set_page(page);
+
+    // The page's own close request (File > Exit) ends the program as the tray's Quit does.
+    QObject::connect(page, &QWebEnginePage::windowCloseRequested, &app,
+                     [] { Tray::on_tray_menu_event(QStringLiteral("quit")); });
+
+    // A page loaded again (its process ended, or it was taken off the program's origin)
+    // starts with an empty console: its first line says why, once the page listens.
+    std::optional<QString> restart_notice;
+    QObject::connect(page, &WebPage::restarted, &app, [&restart_notice](const QString& reason) {
+        restart_notice = QStringLiteral("[SYSTEM] The page was restarted: ") + reason + QLatin1Char('.');
+    });
+    operations.set_on_listen([&restart_notice, &events](const std::string& event) {
+        if (event != core::EVENT_LOG || !restart_notice) return;
+        events.emit(core::EVENT_LOG, core::Json{{"type", "stderr"}, {"text", restart_notice->toStdString()}});
+        restart_notice.reset();
+    });
 
     std::unique_ptr<Tray> tray = setup_step(context, error);
     if (!tray) {

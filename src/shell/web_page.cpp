@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
@@ -10,22 +12,98 @@
 
 namespace orvane::shell {
 
-WebPage::WebPage(QWebEngineProfile* profile, Opener& opener, QObject* parent)
-    : QWebEnginePage(profile, parent), opener_(opener) {
-    // A link with target "_blank" (or any other request for a new window) never opens
-    // one: an address the opener accepts goes to the system's handler, anything else is
-    // dropped. Not opening the request refuses it.
-    connect(this, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) {
-                opener_.open(request.requestedUrl().toString(QUrl::FullyEncoded));
-            });
+namespace {
+
+QString ending_text(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus:
+        return QStringLiteral("crashed");
+    case QWebEnginePage::KilledTerminationStatus:
+        return QStringLiteral("was killed");
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return QStringLiteral("exited with code %1").arg(exit_code);
+    case QWebEnginePage::NormalTerminationStatus:
+        break;
+    }
+    return QStringLiteral("ended");
+}
+
+}  // namespace
+
+WebPage::WebPage(QWebEngineProfile* profile, Opener& opener, const QUrl& home, QObject* parent)
+    : QWebEnginePage(profile, parent), opener_(opener), home_(home) {
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::refuse_new_window);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::render_process_ended);
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::left_own_origin);
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok || !is_own_origin(url())) return;
+        loaded_since_restart_ = true;
+        // Nothing to go back to: the page is the only entry of its history.
+        history()->clear();
+    });
+}
+
+WebPage::~WebPage() {
+    // The engine may report the end of the render process while the page goes away.
+    disconnect(this, nullptr, this, nullptr);
 }
 
 QString WebPage::dialog_title() { return QCoreApplication::applicationName(); }
 
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool) {
+    // A reload would empty the console while the server runs; the page never asks for one.
+    if (type == NavigationTypeReload) return false;
     // The view shows the program's own files only, in every frame.
     return is_own_origin(url);
+}
+
+void WebPage::refuse_new_window(QWebEngineNewWindowRequest& request) {
+    // A link with target "_blank" or window.open(): an address the opener accepts goes to
+    // the system's handler, anything else is dropped. The request is never opened, which
+    // refuses it: the engine discards the new window at once and the page's window.open()
+    // gets a window that is already closed.
+    opener_.open(request.requestedUrl().toString(QUrl::FullyEncoded));
+}
+
+void WebPage::render_process_ended(RenderProcessTerminationStatus status, int exit_code) {
+    if (QCoreApplication::closingDown()) return;
+    restart(QStringLiteral("its process ") + ending_text(status, exit_code));
+}
+
+void WebPage::left_own_origin(const QUrl& url) {
+    // Some navigations (about:blank among them) are never offered to
+    // acceptNavigationRequest. Once one has replaced the page, the page is loaded again.
+    if (url.isEmpty() || is_own_origin(url)) return;
+    restart(QStringLiteral("it had been replaced by ") + url.toDisplayString());
+}
+
+bool WebPage::restart(const QString& reason) {
+    if (given_up_) return false;
+    const bool too_soon = since_restart_.isValid() &&
+                          (!loaded_since_restart_ || since_restart_.elapsed() < kRestartQuietMs);
+    if (too_soon) {
+        // It failed again right after coming back: loading it again would only repeat that.
+        given_up_ = true;
+        auto* box = new QMessageBox(
+            QMessageBox::Critical, dialog_title(),
+            QStringLiteral("The page stopped again right after it was restarted (%1), so it is not "
+                           "restarted again. A running server goes on running; close Orvane and "
+                           "start it again.")
+                .arg(reason),
+            QMessageBox::Ok, dialog_parent());
+        box->setObjectName(QStringLiteral("pageGaveUp"));
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        return false;
+    }
+    since_restart_.start();
+    loaded_since_restart_ = false;
+    Q_EMIT restarted(reason);
+    // Not from inside the engine's own notification.
+    QTimer::singleShot(0, this, [this] { load(home_); });
+    return true;
 }
 
 QWidget* WebPage::dialog_parent() const {

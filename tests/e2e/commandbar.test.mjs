@@ -8,11 +8,12 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launch, freshHome, run, xdotool, waitFor, screenshot, visibleWindows } from './harness.mjs';
 
-const FIRST_RUN_LINE = 'llama-server.exe --n-gpu-layers 99 --flash-attn on --ctx-size 8192 --batch-size 2048 ' +
+// On Linux the program named while none is chosen is the Linux one.
+const FIRST_RUN_LINE = 'llama-server --n-gpu-layers 99 --flash-attn on --ctx-size 8192 --batch-size 2048 ' +
   '--ubatch-size 512 --cont-batching --host 127.0.0.1 --port 8080 --parallel 1 --temp 0.7 --min-p 0.05';
 
 const FIRST_RUN_SCRIPT = '#!/bin/bash\n# llama.cpp Bash Launcher\necho "Starting llama.cpp..."\n' +
-  `"llama-server.exe" ${FIRST_RUN_LINE.slice('llama-server.exe '.length)}\n`;
+  `"llama-server" ${FIRST_RUN_LINE.slice('llama-server '.length)}\n`;
 
 const FIRST_RUN_VALUES = {
   n_gpu_layers: 99, flash_attn: 'on', cont_batching: true, ctx_size: 8192, batch_size: 2048,
@@ -126,6 +127,10 @@ describe('the command preview bar on a first run', () => {
     assert.equal(bytes.toString('utf8'), FIRST_RUN_SCRIPT);
     assert.deepEqual(bytes, Buffer.from(FIRST_RUN_SCRIPT, 'utf8'));
     assert.deepEqual(fs.readdirSync(outDir), ['first run.sh'], 'nothing else is left in the folder');
+    assert.equal(fs.statSync(target).mode & 0o777, 0o755, 'the launcher runs as it is');
+    // Started by its path, as ./run_orvane.sh is: it runs (the server it names is not here).
+    const ran = await run(target, [], { allowFail: true });
+    assert.equal(ran.stdout, 'Starting llama.cpp...\n', ran.stderr);
   });
 
   test('"JSON" saves the first-run profile under the suggested name', async () => {
@@ -136,6 +141,7 @@ describe('the command preview bar on a first run', () => {
     await keys(dialog, 'Return');
     await waitGone(app, dialog);
     const text = (await waitForFile(path.join(home, 'run_orvane.json'))).toString('utf8');
+    assert.equal(fs.statSync(path.join(home, 'run_orvane.json')).mode & 0o111, 0, 'a profile is not a program');
     const profile = JSON.parse(text);
     assert.deepEqual(Object.keys(profile), ['binaryPath', 'flagValues', 'enabledFlags', 'timestamp']);
     assert.equal(text, JSON.stringify(profile, null, 2), 'two-space indent, LF, nothing around it');

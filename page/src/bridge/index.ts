@@ -3,3 +3,5 @@ export { errorText } from './transport';
 export { NO_BACKEND_ERROR } from './noHost';
 export { rewriteFilters } from './filters';
 export type * from './types';
+export { hostPlatform } from './hostPlatform';
+export type { HostPlatform } from './hostPlatform';

@@ -1,8 +1,22 @@
+import { hostPlatform, type HostPlatform } from '../bridge/hostPlatform';
+
 /** How long a copy control shows its copied state. */
 export const COPY_FEEDBACK_MS = 2000;
 
-/** The executable named when none is chosen. */
-export const DEFAULT_BINARY_NAME = 'llama-server.exe';
+/** The names of the programs on each kind of host. */
+export const PROGRAM_NAMES: Record<HostPlatform, { server: string; cli: string }> = {
+  windows: { server: 'llama-server.exe', cli: 'llama-cli.exe' },
+  posix: { server: 'llama-server', cli: 'llama-cli' },
+};
+
+/** The executable named when none is chosen, as the host names it (read once, at start). */
+export const DEFAULT_BINARY_NAME = PROGRAM_NAMES[hostPlatform()].server;
+
+/** The alert shown when the server is started with no executable chosen. */
+export function selectBinaryMessage(platform: HostPlatform): string {
+  const { server, cli } = PROGRAM_NAMES[platform];
+  return `Please select a ${server} or ${cli} executable binary first.`;
+}
 
 /** Options whose values the host keeps in the system's secret store, never in local storage. */
 export const SECRET_FLAG_IDS = ['api_key', 'hf_token'] as const;

@@ -1,9 +1,11 @@
 import type { StartResult, StopResult } from '../../bridge';
+import { hostPlatform } from '../../bridge/hostPlatform';
 import { buildCommandArgs } from '../../model/commandArgs';
+import { selectBinaryMessage } from '../../model/constants';
 import type { ValueModel } from '../../model/types';
 import { LOG_LAUNCHED } from './logEntry';
 
-export const MSG_SELECT_BINARY = 'Please select a llama-server.exe or llama-cli.exe executable binary first.';
+export const MSG_SELECT_BINARY = selectBinaryMessage(hostPlatform());
 export const MSG_LAUNCH_WITHOUT_MODEL =
   'No model file, HuggingFace repo, or models directory is enabled. Launch anyway?';
 export const MSG_START_FAILED = (error: string | null | undefined): string => `Failed to start: ${error ?? ''}`;

@@ -1,0 +1,253 @@
+// The page stays the program's own and keeps working: window.open is refused (its
+// address handed to the opener), navigating away (about:blank) brings the page back, a
+// killed render process comes back once and is not restarted in a loop, the engine's
+// own context menu and reload keys are gone, and with no executable chosen the page
+// names the Linux programs.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { launch, xdotool, waitFor, screenshot, visibleWindows, geometry, descendants, cmdline, alive,
+  freshHome, freePort, env, root } from './harness.mjs';
+
+const WebSocket = createRequire(path.join(root, 'page', 'package.json'))('ws');
+
+const sel = (id) => `[data-testid="${id}"]`;
+const within = (promise, ms, what) => Promise.race([
+  promise,
+  sleep(ms, null, { ref: false }).then(() => { throw new Error(`${what} did not answer within ${ms} ms`); }),
+]);
+
+/** The web engine's render processes, as the engine itself lists them. */
+async function renderers(app) {
+  const session = await app.browser.newBrowserCDPSession();
+  try {
+    const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+    return processInfo.filter((p) => p.type === 'renderer').map((p) => p.id).filter((pid) => alive(pid));
+  } finally {
+    await session.detach().catch(() => {});
+  }
+}
+
+/** The page that shows orvane://app/ now (a new one after a restart). */
+async function ownPage(app) {
+  return waitFor('the page at orvane://app/', async () => {
+    for (const context of app.browser.contexts()) {
+      for (const page of context.pages()) {
+        if (!page.url().startsWith('orvane://app/')) continue;
+        const ready = await within(page.evaluate(() => document.getElementById('root')?.childElementCount > 0),
+          10000, 'the page').catch(() => false);
+        if (ready) return page;
+      }
+    }
+    return null;
+  }, { timeout: 60000, interval: 250 });
+}
+
+async function otherWindows(app) {
+  return (await visibleWindows('.', app.pid)).filter((w) => w !== app.window);
+}
+
+describe('the page guards itself', () => {
+  let app;
+  before(async () => { app = await launch({ name: 'pageguard' }); });
+  after(async () => { await app?.kill(); });
+
+  test('a right click offers the edit actions on text only, and the engine\'s menu nowhere', async () => {
+    // Popup menus carry no title: any window of the program that was not there before.
+    const known = new Set(await visibleWindows('', app.pid));
+    const menus = async () => (await visibleWindows('', app.pid)).filter((w) => !known.has(w));
+    // Somewhere without text: the header's empty space.
+    const header = await geometry(app.window);
+    await xdotool('mousemove', header.x + 700, header.y + 140);
+    await xdotool('click', 3);
+    await sleep(1500);
+    assert.deepEqual(await menus(), [], 'no menu where there is no text');
+
+    // A text field: Cut, Copy, Paste and Select All.
+    await app.page.keyboard.press('F2');
+    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('console-filter'), { timeout: 20000 });
+    await app.page.fill(sel('console-filter'), 'select me', { force: true });
+    const box = await app.page.evaluate((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, sel('console-filter'));
+    await xdotool('mousemove', header.x + Math.round(box.x), header.y + Math.round(box.y));
+    await xdotool('click', 3);
+    const menu = await waitFor('the edit menu', async () => (await menus())[0] ?? null, { timeout: 10000 })
+      .catch(async (err) => { await screenshot('pageguard-edit-menu-missing'); throw new Error(`${err.message} at ${JSON.stringify(box)} in ${JSON.stringify(header)}`); });
+    await screenshot('pageguard-edit-menu');
+    const size = await geometry(menu);
+    // Select All is the fourth item.
+    await xdotool('key', 'Down', 'Down', 'Down', 'Down', 'Return');
+    await waitFor('the menu to close', async () => (await menus()).length === 0, { timeout: 10000 });
+    const selected = await waitFor('the field\'s text to be selected', () => app.page.evaluate((s) => {
+      const input = document.querySelector(s);
+      return input.selectionStart === 0 && input.selectionEnd === input.value.length ? input.value : null;
+    }, sel('console-filter')), { timeout: 10000 });
+    assert.equal(selected, 'select me');
+
+    // Selected text that cannot be edited: only copying it (a shorter menu).
+    await app.page.evaluate(() => {
+      const p = document.createElement('p');
+      p.id = 'e2e-selectable';
+      p.textContent = 'some selected words';
+      Object.assign(p.style, { position: 'fixed', left: '40px', top: '300px', zIndex: 99999,
+        userSelect: 'text', background: '#fff', color: '#000', padding: '10px' });
+      document.body.appendChild(p);
+      getSelection().selectAllChildren(p);
+    });
+    await xdotool('mousemove', header.x + 80, header.y + 320);
+    await xdotool('click', 3);
+    const copyMenu = await waitFor('the copy menu', async () => (await menus())[0] ?? null, { timeout: 10000 });
+    await screenshot('pageguard-copy-menu');
+    const copySize = await geometry(copyMenu);
+    assert.ok(copySize.height < size.height, `fewer items: ${copySize.height} < ${size.height}`);
+    await xdotool('key', 'Escape');
+    await waitFor('the menu to close', async () => (await menus()).length === 0, { timeout: 10000 });
+    await app.page.evaluate(() => document.getElementById('e2e-selectable').remove());
+  });
+
+  test('no key reloads the page', async () => {
+    await app.page.evaluate(() => { window.__e2eMark = 'kept'; });
+    await xdotool('windowfocus', '--sync', app.window);
+    for (const key of ['F5', 'ctrl+r', 'ctrl+shift+r', 'shift+F5', 'alt+Left']) {
+      await xdotool('key', '--clearmodifiers', key);
+    }
+    await sleep(1500);
+    assert.equal(await within(app.page.evaluate(() => window.__e2eMark), 10000, 'the page'), 'kept');
+  });
+
+  test('with no executable chosen, START names the Linux programs', async () => {
+    await app.page.click(sel('btn-server'), { force: true });
+    const box = await app.dialog('^Orvane$');
+    await screenshot('pageguard-select-binary');
+    // The box shows the page's text as it is; the page handed it over through alert().
+    await xdotool('windowfocus', '--sync', box);
+    await xdotool('key', '--clearmodifiers', 'Return');
+    await waitFor('the box to close', async () => (await otherWindows(app)).length === 0, { timeout: 10000 });
+    const preview = await app.page.textContent(sel('commandbar-box'));
+    assert.match(preview, /^\s*❯?\s*llama-server --/);
+  });
+});
+
+describe('the page comes back', () => {
+  test('after about:blank replaced it', async () => {
+    const app = await launch({ name: 'pageblank' });
+    try {
+      // about:blank is never offered to the navigation check; the page is loaded again.
+      await app.page.evaluate(() => { location.href = 'about:blank'; }).catch(() => {});
+      const page = await ownPage(app);
+      assert.equal(await within(page.evaluate(() => location.href), 10000, 'the page'), 'orvane://app/index.html');
+      assert.equal(await within(page.evaluate(() => 6 * 7), 10000, 'the page'), 42);
+    } finally {
+      await app.kill();
+    }
+  });
+
+  test('after its render process was killed, once and not in a loop', async () => {
+    const app = await launch({ name: 'pagerestart' });
+    try {
+      let page;
+      // Killed: it comes back with a console line saying so.
+      const [first] = await waitFor('the render process', async () => {
+        const pids = await renderers(app);
+        return pids.length ? pids : null;
+      });
+      process.kill(first, 'SIGKILL');
+      await waitFor('a new render process', async () => {
+        const pids = await renderers(app);
+        return pids.length > 0 && !pids.includes(first);
+      }, { timeout: 60000 });
+      // Playwright keeps a crashed page dead: look at the page afresh.
+      await app.disconnect();
+      await app.connect();
+      page = await ownPage(app);
+      await page.keyboard.press('F2');
+      await page.waitForFunction(() => [...document.querySelectorAll('[data-testid="log-row"]')]
+        .some((r) => r.textContent.includes('The page was restarted')), null, { timeout: 30000 });
+      const line = await page.evaluate(() => [...document.querySelectorAll('[data-testid="log-row"]')]
+        .map((r) => r.textContent).find((t) => t.includes('The page was restarted')));
+      assert.match(line, /^\[SYSTEM\] The page was restarted: its process (was killed|crashed|exited with code -?\d+)\.$/);
+      await screenshot('pagerestart-back');
+      assert.equal(await within(page.evaluate(() => 6 * 7), 10000, 'the restarted page'), 42);
+
+      // Killed again at once: not brought back in a loop; the program says so and goes on.
+      const [second] = await renderers(app);
+      process.kill(second, 'SIGKILL');
+      const box = await app.dialog('^Orvane$', { timeout: 30000 });
+      await screenshot('pagerestart-gave-up');
+      await sleep(3000);
+      assert.deepEqual(await renderers(app), [], 'no new render process was started');
+      assert.equal(app.exited, null, 'the program runs on');
+      assert.equal(alive(app.pid), true);
+      await xdotool('windowfocus', '--sync', box);
+      await xdotool('key', '--clearmodifiers', 'Return');
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
+// Playwright attaches to every new window and holds it paused until it has looked at it,
+// which freezes the page's process when the window is refused; so this one drives the
+// page over a bare DevTools connection instead.
+describe('window.open', () => {
+  test('hands a permitted address to the opener, opens nothing, and the page goes on', async () => {
+    const home = freshHome('window-open');
+    const opened = path.join(home, 'opened.txt');
+    const fakeBin = path.join(home, 'fake-bin');
+    fs.mkdirSync(fakeBin, { recursive: true });
+    fs.writeFileSync(path.join(fakeBin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+    const port = await freePort();
+    const child = spawn(env.program, [], {
+      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
+        XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local', 'share'),
+        PATH: `${fakeBin}:${process.env.PATH}`, BROWSER: path.join(fakeBin, 'xdg-open'),
+        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` },
+      cwd: home, detached: true, stdio: 'ignore',
+    });
+    fs.appendFileSync(path.join(env.tmp, 'pids'), `${child.pid}\n`);
+    let ws;
+    try {
+      const target = await waitFor('the page target', async () => {
+        const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+        return list.find((t) => t.url.startsWith('orvane://app/')) ?? null;
+      }, { timeout: 60000, interval: 250 });
+      ws = new WebSocket(target.webSocketDebuggerUrl);
+      await new Promise((resolve, reject) => { ws.on('open', resolve); ws.on('error', reject); });
+      let nextId = 0;
+      const pending = new Map();
+      ws.on('message', (m) => {
+        const d = JSON.parse(m);
+        pending.get(d.id)?.(d);
+        pending.delete(d.id);
+      });
+      const evaluate = (expression) => within(new Promise((resolve) => {
+        const id = ++nextId;
+        pending.set(id, (d) => resolve(d.result?.result?.value));
+        ws.send(JSON.stringify({ id, method: 'Runtime.evaluate', params: { expression, returnByValue: true } }));
+      }), 20000, expression);
+      await waitFor('the page to mount', () => evaluate("document.getElementById('root')?.childElementCount > 0"));
+
+      const url = 'https://example.org/e2e/window-open';
+      await evaluate(`window.__e2eWin = window.open(${JSON.stringify(url)}); true`);
+      const handed = await waitFor('the opener to be handed the address', () =>
+        fs.existsSync(opened) && fs.readFileSync(opened, 'utf8'), { timeout: 20000 });
+      assert.deepEqual(handed.trim().split('\n'), [url]);
+      // The page goes on: later scripts answer, and the window it was given is closed.
+      assert.equal(await evaluate('6 * 7'), 42);
+      assert.equal(await waitFor('the refused window to be closed', () =>
+        evaluate('window.__e2eWin === null || window.__e2eWin.closed')), true);
+      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+      assert.deepEqual(list.filter((t) => t.type === 'page').map((t) => t.url), ['orvane://app/index.html'],
+        'no other page is open');
+    } finally {
+      ws?.close();
+      try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ }
+    }
+  });
+});
