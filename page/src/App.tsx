@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
-import { apiBridge } from './bridge';
+import { apiBridge, hostPlatform } from './bridge';
 import { PRESETS } from './catalogue';
 import { exportScript } from './export';
 import type { ExportKind } from './export';
@@ -26,6 +26,9 @@ import {
 } from './features/workspace';
 import type { DialogId, MenuId, WorkspaceTab } from './features/workspace';
 import { useSettings } from './model/useSettings';
+
+// Copied command lines are quoted for the shell of the host the program runs on.
+const HOST_PLATFORM = hostPlatform();
 
 function openExternal(url: string): void {
   // A failed open shows nothing.
@@ -165,6 +168,7 @@ export default function App() {
         )}
       </main>
       <CommandBar
+        hostKind={HOST_PLATFORM}
         binaryPath={binaryPath}
         flags={flags}
         flagValues={flagValues}

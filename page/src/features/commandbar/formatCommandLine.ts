@@ -1,3 +1,4 @@
+import type { HostPlatform } from '../../bridge/hostPlatform';
 import { DEFAULT_BINARY_NAME, SECRET_LONG_FLAGS } from '../../model/constants';
 import {
   batExecutable,
@@ -29,7 +30,7 @@ export function formatCommandLine(binaryPath: string, args: readonly string[]): 
 }
 
 /** The shell a copied line is pasted into: a POSIX shell, or the Windows command interpreter. */
-export type HostKind = 'posix' | 'windows';
+export type HostKind = HostPlatform;
 
 function posixCopyWord(text: string): string {
   return isPlainPosix(text) ? displayArg(text) : posixPasteQuote(text);
