@@ -45,7 +45,8 @@ describe('the console log download', () => {
     assert.ok(lines.length > FLOOD, `${lines.length} lines`);
     expected = lines.map((e) => `[T] [${e.payload.type.toUpperCase()}] ${e.payload.text}`).join('\n');
     await app.page.keyboard.press('F2');
-    await app.page.waitForFunction((n) => document.querySelectorAll('[data-testid="log-row"]').length === n,
+    // The list draws only the rows near its view; it states how many it holds.
+    await app.page.waitForFunction((n) => document.querySelector('[data-testid="console-rows"]')?.dataset.total === String(n),
       lines.length, { timeout: 30000 });
   });
   after(async () => { await app?.kill(); });
