@@ -16,6 +16,7 @@ import { AssetVaultModal, useAssets, useSystemInfo, VramFitBadge } from './featu
 import {
   AboutModal,
   ALL_DIALOGS_CLOSED,
+  bindActions,
   DIALOG_IDS,
   HeaderBar,
   LLAMA_CPP_REPOSITORY_URL,
@@ -70,20 +71,39 @@ export default function App() {
     [onExportScript],
   );
 
-  useShortcuts({
-    openVault: () => openDialog('vault'),
-    openDownloads: () => openDialog('downloads'),
-    saveProfile: () => runExport('json'),
-    openModel: assets.openModel,
-    selectBinary: assets.selectBinary,
-    openThemes: () => openDialog('themes'),
-    openHelpIngest: () => openDialog('helpIngest'),
-    openConnect: () => openDialog('connect'),
-    toggleCommandBar: settings.toggleCommandBar,
-    tabFlags: () => setActiveTab('flags'),
-    tabTerminal: () => setActiveTab('terminal'),
-    tabPlayground: () => setActiveTab('playground'),
-  });
+  const actions = useMemo(
+    () =>
+      bindActions({
+        activeTab,
+        showCommandBar: settings.showCommandBar,
+        isRunning: server.isRunning,
+        openDialog,
+        selectTab: setActiveTab,
+        exportScript: runExport,
+        openModel: assets.openModel,
+        selectBinary: assets.selectBinary,
+        toggleCommandBar: settings.toggleCommandBar,
+        resetAllFlags: settings.resetAllFlags,
+        openRepository: () => openExternal(LLAMA_CPP_REPOSITORY_URL),
+        exit: () => window.close(),
+        startServer: server.startServer,
+        stopServer: server.stopServer,
+      }),
+    [
+      activeTab,
+      settings.showCommandBar,
+      server.isRunning,
+      openDialog,
+      runExport,
+      assets.openModel,
+      assets.selectBinary,
+      settings.toggleCommandBar,
+      settings.resetAllFlags,
+      server.startServer,
+      server.stopServer,
+    ],
+  );
+  useShortcuts(actions);
 
   const closers = useMemo(
     () => Object.fromEntries(DIALOG_IDS.map((id) => [id, () => closeDialog(id)])) as Record<DialogId, () => void>,
@@ -93,28 +113,15 @@ export default function App() {
   return (
     <div className="flex h-full flex-col overflow-hidden bg-[#050608] text-slate-100">
       <MenuBar
+        actions={actions}
         openMenu={openMenu}
         onOpenMenuChange={setOpenMenu}
         isRunning={server.isRunning}
-        activeTab={activeTab}
-        showCommandBar={settings.showCommandBar}
         presets={PRESETS}
-        onOpenModel={assets.openModel}
-        onSelectBinary={assets.selectBinary}
-        onExport={runExport}
-        onExit={() => window.close()}
-        onSelectTab={setActiveTab}
-        onOpenThemes={() => openDialog('themes')}
-        onToggleCommandBar={settings.toggleCommandBar}
-        onOpenVault={() => openDialog('vault')}
-        onOpenHelpIngest={() => openDialog('helpIngest')}
-        onOpenCustomFlag={() => openDialog('customFlag')}
-        onResetAllFlags={settings.resetAllFlags}
         onApplyPreset={settings.applyPreset}
-        onOpenRepository={() => openExternal(LLAMA_CPP_REPOSITORY_URL)}
-        onOpenAbout={() => openDialog('about')}
       />
       <HeaderBar
+        actions={actions}
         binaryPath={binaryPath}
         modelPath={settings.activeModelPath}
         assets={assets.assets}
@@ -128,16 +135,8 @@ export default function App() {
             systemInfo={systemInfo}
           />
         }
-        onSelectTab={setActiveTab}
         onSelectDiscoveredBinary={assets.selectDiscoveredBinary}
         onSelectDiscoveredModel={assets.selectDiscoveredModel}
-        onSelectBinary={assets.selectBinary}
-        onOpenDownloads={() => openDialog('downloads')}
-        onOpenConnect={() => openDialog('connect')}
-        onOpenVault={() => openDialog('vault')}
-        onOpenThemes={() => openDialog('themes')}
-        onStart={server.startServer}
-        onStop={server.stopServer}
       />
       <main
         id={WORK_AREA_ID}

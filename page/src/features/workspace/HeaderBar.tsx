@@ -6,6 +6,8 @@ import { binaryChoices, binaryLabel, modelChoices } from './choices';
 import { ModelPicker } from './ModelPicker';
 import { LiveSystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
+import { TAB_ACTIONS } from './actions';
+import type { ActionTable } from './actions';
 import type { WorkspaceTab } from './types';
 
 export const LOGO_URL = `${import.meta.env.BASE_URL}icon.png`;
@@ -22,16 +24,10 @@ export interface HeaderBarProps {
   activeTab: WorkspaceTab;
   /** The fit badge shown beside the model caption, when there is one. */
   fitBadge?: ReactNode;
-  onSelectTab: (tab: WorkspaceTab) => void;
+  /** The page's actions; the header's buttons run them. */
+  actions: ActionTable;
   onSelectDiscoveredBinary: (binary: BinaryAsset) => void;
   onSelectDiscoveredModel: (model: ModelAsset, optionId: string) => void;
-  onSelectBinary: () => void;
-  onOpenDownloads: () => void;
-  onOpenConnect: () => void;
-  onOpenVault: () => void;
-  onOpenThemes: () => void;
-  onStart: () => void;
-  onStop: () => void;
 }
 
 const SELECT =
@@ -65,7 +61,7 @@ function Brand() {
 
 /** The header: brand, executable and model selectors, dialog buttons and the server button; below, tabs and system chips. */
 export function HeaderBar(props: HeaderBarProps) {
-  const { binaryPath, modelPath, assets, isRunning } = props;
+  const { binaryPath, modelPath, assets, isRunning, actions } = props;
   const binaries = binaryChoices(assets, binaryPath);
   const models = useMemo(() => modelChoices(assets, modelPath), [assets, modelPath]);
   const modelCount = assets?.models.length ?? 0;
@@ -99,7 +95,7 @@ export function HeaderBar(props: HeaderBarProps) {
           </div>
           <button
             type="button"
-            onClick={props.onSelectBinary}
+            onClick={() => actions.run('selectBinary')}
             className="shrink-0 self-end rounded border border-slate-700 bg-[#0e121a] px-2 py-1 text-[11px] font-semibold text-slate-300 hover:text-white"
             data-testid="binary-browse"
           >
@@ -130,7 +126,7 @@ export function HeaderBar(props: HeaderBarProps) {
             type="button"
             className={BUTTON}
             title="Download verified top GGUF models from Hugging Face"
-            onClick={props.onOpenDownloads}
+            onClick={() => actions.run('openDownloads')}
             data-testid="btn-get-models"
           >
             <Sparkles size={14} className="text-cyan-400" aria-hidden />
@@ -140,7 +136,7 @@ export function HeaderBar(props: HeaderBarProps) {
             type="button"
             className={BUTTON}
             title="Copy endpoint and integration config for external apps (VS Code, LibreChat, Python)"
-            onClick={props.onOpenConnect}
+            onClick={() => actions.run('openConnect')}
             data-testid="btn-connect"
           >
             <Radio size={14} className="text-emerald-400" aria-hidden />
@@ -150,21 +146,21 @@ export function HeaderBar(props: HeaderBarProps) {
             type="button"
             className={BUTTON}
             title="Open Asset Vault to browse all detected models"
-            onClick={props.onOpenVault}
+            onClick={() => actions.run('openVault')}
             aria-label={`Vault (${modelCount})`}
             data-testid="btn-vault"
           >
             <ScanLine size={14} className="text-amber-400" aria-hidden />
             <span className={CAPTION}>Vault </span>({modelCount})
           </button>
-          <button type="button" className={BUTTON} title="Change UI Theme" onClick={props.onOpenThemes} data-testid="btn-theme">
+          <button type="button" className={BUTTON} title="Change UI Theme" onClick={() => actions.run('openThemes')} data-testid="btn-theme">
             <Palette size={14} className="text-amber-400" aria-hidden />
             <span className={CAPTION}>Theme</span>
           </button>
           {isRunning ? (
             <button
               type="button"
-              onClick={props.onStop}
+              onClick={() => actions.run('stopServer')}
               className="flex h-9 shrink-0 live-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
               data-testid="btn-server"
             >
@@ -174,7 +170,7 @@ export function HeaderBar(props: HeaderBarProps) {
           ) : (
             <button
               type="button"
-              onClick={props.onStart}
+              onClick={() => actions.run('startServer')}
               className="flex h-9 shrink-0 items-center gap-2 rounded-md bg-gradient-to-r from-amber-500 to-orange-500 px-4 text-xs font-extrabold tracking-wide text-black shadow-lg shadow-amber-900/30 hover:brightness-110"
               data-testid="btn-server"
             >
@@ -186,7 +182,7 @@ export function HeaderBar(props: HeaderBarProps) {
       </div>
 
       <div className="flex items-center justify-between gap-3 border-t border-white/5 px-4 py-1.5">
-        <TabStrip activeTab={props.activeTab} onSelectTab={props.onSelectTab} isRunning={isRunning} />
+        <TabStrip activeTab={props.activeTab} onSelectTab={(tab) => actions.run(TAB_ACTIONS[tab])} isRunning={isRunning} />
         <LiveSystemChips source={props.systemInfo} />
       </div>
     </header>

@@ -1,27 +1,56 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Mock } from 'vitest';
 import { PRESETS } from '../../catalogue';
+import { bindActions } from './actions';
+import type { ActionContext } from './actions';
 import { MenuBar } from './MenuBar';
-import type { MenuBarActions } from './MenuBar';
 import type { MenuId } from './types';
 import { byTestId, click, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
 let outside: HTMLDivElement;
-let actions: { [K in keyof MenuBarActions]: ReturnType<typeof vi.fn> };
+type Spy = Mock<(value?: unknown) => void>;
+const spy = () => vi.fn<(value?: unknown) => void>();
+let actions: {
+  onOpenModel: Spy;
+  onSelectBinary: Spy;
+  onExport: Spy;
+  onExit: Spy;
+  onSelectTab: Spy;
+  onOpenDialog: Spy;
+  onToggleCommandBar: Spy;
+  onResetAllFlags: Spy;
+  onApplyPreset: Spy;
+  onOpenRepository: Spy;
+};
 
 function Harness() {
   const [openMenu, setOpenMenu] = useState<MenuId | null>(null);
   return (
     <MenuBar
-      {...(actions as unknown as MenuBarActions)}
+      actions={bindActions({
+        activeTab: 'terminal',
+        showCommandBar: true,
+        isRunning: false,
+        openDialog: actions.onOpenDialog,
+        selectTab: actions.onSelectTab,
+        exportScript: actions.onExport,
+        openModel: actions.onOpenModel,
+        selectBinary: actions.onSelectBinary,
+        toggleCommandBar: actions.onToggleCommandBar,
+        resetAllFlags: actions.onResetAllFlags,
+        openRepository: actions.onOpenRepository,
+        exit: actions.onExit,
+        startServer: vi.fn(),
+        stopServer: vi.fn(),
+      } satisfies ActionContext)}
       openMenu={openMenu}
       onOpenMenuChange={setOpenMenu}
       isRunning={false}
-      activeTab="terminal"
-      showCommandBar
       presets={PRESETS}
+      onApplyPreset={actions.onApplyPreset}
     />
   );
 }
@@ -32,20 +61,16 @@ const openDropdowns = () => [...dom.container.querySelectorAll('[role="menu"]')]
 
 beforeEach(() => {
   actions = {
-    onOpenModel: vi.fn(),
-    onSelectBinary: vi.fn(),
-    onExport: vi.fn(),
-    onExit: vi.fn(),
-    onSelectTab: vi.fn(),
-    onOpenThemes: vi.fn(),
-    onToggleCommandBar: vi.fn(),
-    onOpenVault: vi.fn(),
-    onOpenHelpIngest: vi.fn(),
-    onOpenCustomFlag: vi.fn(),
-    onResetAllFlags: vi.fn(),
-    onApplyPreset: vi.fn(),
-    onOpenRepository: vi.fn(),
-    onOpenAbout: vi.fn(),
+    onOpenModel: spy(),
+    onSelectBinary: spy(),
+    onExport: spy(),
+    onExit: spy(),
+    onSelectTab: spy(),
+    onOpenDialog: spy(),
+    onToggleCommandBar: spy(),
+    onResetAllFlags: spy(),
+    onApplyPreset: spy(),
+    onOpenRepository: spy(),
   };
   dom = mountPoint();
   outside = document.createElement('div');
@@ -105,6 +130,22 @@ describe('MenuBar', () => {
     expect(q('menuitem-tab-terminal')!.className).toContain('font-bold');
     expect(q('menuitem-tab-flags')!.className).not.toContain('font-bold');
     expect(q('status-pill')!.textContent).toBe('STOPPED');
+  });
+
+  it.each([
+    ['file', ['Open GGUF Model...Ctrl+O', 'Select Llama Binary...Ctrl+B', 'Export Windows .BAT...', 'Export PowerShell .PS1...', 'Save Profile (.json)...Ctrl+S', 'ExitAlt+F4']],
+    ['tools', ['Scan Local Model Vault...Ctrl+Shift+S', 'Ingest from --help...Ctrl+H', 'Add Custom Parameter...', 'Reset All Flags to Default']],
+    ['help', ['llama.cpp GitHub', 'About Orvane...']],
+  ])('the %s menu holds its items and hints in order', (menu, expected) => {
+    click(q(`menu-${menu}`));
+    const texts = [...q(`menu-${menu}-dropdown`)!.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent);
+    expect(texts).toEqual(expected);
+  });
+
+  it('a menu item opens its dialog through the action table', () => {
+    click(q('menu-tools'));
+    click(q('menuitem-vault'));
+    expect(actions.onOpenDialog).toHaveBeenCalledExactlyOnceWith('vault');
   });
 });
 

@@ -1,43 +1,29 @@
 import { useEffect, useRef, useState } from 'react';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { ExternalLink, Palette } from 'lucide-react';
+import type { LucideIcon } from 'lucide-react';
 import type { Preset } from '../../catalogue';
-import type { ExportKind } from '../../export';
-import type { MenuId, WorkspaceTab } from './types';
+import type { ActionId, ActionTable } from './actions';
+import type { MenuId } from './types';
 
-export interface MenuBarActions {
-  onOpenModel: () => void;
-  onSelectBinary: () => void;
-  onExport: (kind: ExportKind) => void;
-  /** The page's window-close request. */
-  onExit: () => void;
-  onSelectTab: (tab: WorkspaceTab) => void;
-  onOpenThemes: () => void;
-  onToggleCommandBar: () => void;
-  onOpenVault: () => void;
-  onOpenHelpIngest: () => void;
-  onOpenCustomFlag: () => void;
-  onResetAllFlags: () => void;
-  onApplyPreset: (preset: Preset) => void;
-  onOpenRepository: () => void;
-  onOpenAbout: () => void;
-}
-
-export interface MenuBarProps extends MenuBarActions {
+export interface MenuBarProps {
+  actions: ActionTable;
   /** The open drop-down, or null. */
   openMenu: MenuId | null;
   onOpenMenuChange: (menu: MenuId | null) => void;
   isRunning: boolean;
-  activeTab: WorkspaceTab;
-  showCommandBar: boolean;
   presets: readonly Preset[];
+  onApplyPreset: (preset: Preset) => void;
 }
 
 type Tone = 'normal' | 'danger' | 'rose' | 'current';
 
 type MenuEntry =
   | 'separator'
-  | { key: string; label: ReactNode; hint?: string; tone?: Tone; run: () => void; testId?: string };
+  | { key: string; label: ReactNode; hint?: string; tone?: Tone; disabled?: boolean; run: () => void };
+
+/** Where an action sits in a menu: its item key, and how it is drawn there. */
+type MenuSlot = 'separator' | { action: ActionId; key: string; tone?: Tone; icon?: 'before' | 'after'; Icon?: LucideIcon };
 
 const MENU_TITLES: readonly { id: MenuId; title: string }[] = [
   { id: 'file', title: 'File' },
@@ -47,85 +33,81 @@ const MENU_TITLES: readonly { id: MenuId; title: string }[] = [
   { id: 'help', title: 'Help' },
 ];
 
+const MENU_LAYOUT: Readonly<Record<Exclude<MenuId, 'presets'>, readonly MenuSlot[]>> = {
+  file: [
+    { action: 'openModel', key: 'open-model' },
+    { action: 'selectBinary', key: 'select-binary' },
+    'separator',
+    { action: 'exportBat', key: 'export-bat' },
+    { action: 'exportPs1', key: 'export-ps1' },
+    { action: 'saveProfile', key: 'save-profile' },
+    'separator',
+    { action: 'exit', key: 'exit', tone: 'danger' },
+  ],
+  view: [
+    { action: 'tabFlags', key: 'tab-flags' },
+    { action: 'tabTerminal', key: 'tab-terminal' },
+    { action: 'tabPlayground', key: 'tab-playground' },
+    'separator',
+    { action: 'openThemes', key: 'themes', icon: 'before', Icon: Palette },
+    { action: 'toggleCommandBar', key: 'command-box' },
+  ],
+  tools: [
+    { action: 'openVault', key: 'vault' },
+    { action: 'openHelpIngest', key: 'help-ingest' },
+    { action: 'openCustomFlag', key: 'custom-flag' },
+    'separator',
+    { action: 'resetAllFlags', key: 'reset-all', tone: 'rose' },
+  ],
+  help: [
+    { action: 'openRepository', key: 'repository', icon: 'after', Icon: ExternalLink },
+    'separator',
+    { action: 'openAbout', key: 'about' },
+  ],
+};
+
+function slotLabel(text: string, slot: Exclude<MenuSlot, 'separator'>): ReactNode {
+  const { Icon, icon } = slot;
+  if (!Icon) return text;
+  return icon === 'before' ? (
+    <span className="flex items-center gap-2">
+      <Icon size={13} aria-hidden />
+      {text}
+    </span>
+  ) : (
+    <span className="flex items-center gap-2">
+      {text}
+      <Icon size={12} aria-hidden />
+    </span>
+  );
+}
+
 function menuEntries(id: MenuId, p: MenuBarProps): MenuEntry[] {
-  const tab = (t: WorkspaceTab, key: string, label: string, hint: string): MenuEntry => ({
-    key,
-    label,
-    hint,
-    tone: p.activeTab === t ? 'current' : 'normal',
-    run: () => p.onSelectTab(t),
-  });
-  switch (id) {
-    case 'file':
-      return [
-        { key: 'open-model', label: 'Open GGUF Model...', hint: 'Ctrl+O', run: p.onOpenModel },
-        { key: 'select-binary', label: 'Select Llama Binary...', hint: 'Ctrl+B', run: p.onSelectBinary },
-        'separator',
-        { key: 'export-bat', label: 'Export Windows .BAT...', run: () => p.onExport('bat') },
-        { key: 'export-ps1', label: 'Export PowerShell .PS1...', run: () => p.onExport('ps1') },
-        { key: 'save-profile', label: 'Save Profile (.json)...', hint: 'Ctrl+S', run: () => p.onExport('json') },
-        'separator',
-        { key: 'exit', label: 'Exit', hint: 'Alt+F4', tone: 'danger', run: p.onExit },
-      ];
-    case 'view':
-      return [
-        tab('flags', 'tab-flags', 'Options Matrix', 'F1'),
-        tab('terminal', 'tab-terminal', 'Logs Terminal', 'F2'),
-        tab('playground', 'tab-playground', 'Chat Playground', 'F3'),
-        'separator',
-        {
-          key: 'themes',
-          label: (
-            <span className="flex items-center gap-2">
-              <Palette size={13} aria-hidden />
-              Color Themes...
-            </span>
-          ),
-          hint: 'Ctrl+T',
-          run: p.onOpenThemes,
-        },
-        {
-          key: 'command-box',
-          label: p.showCommandBar ? 'Hide Command Box' : 'Show Command Box',
-          hint: 'Ctrl+`',
-          run: p.onToggleCommandBar,
-        },
-      ];
-    case 'tools':
-      return [
-        { key: 'vault', label: 'Scan Local Model Vault...', hint: 'Ctrl+Shift+S', run: p.onOpenVault },
-        { key: 'help-ingest', label: 'Ingest from --help...', hint: 'Ctrl+H', run: p.onOpenHelpIngest },
-        { key: 'custom-flag', label: 'Add Custom Parameter...', run: p.onOpenCustomFlag },
-        'separator',
-        { key: 'reset-all', label: 'Reset All Flags to Default', tone: 'rose', run: p.onResetAllFlags },
-      ];
-    case 'presets':
-      return p.presets.map((preset) => ({
-        key: `preset-${preset.id}`,
-        label: (
-          <span className="flex min-w-0 flex-col">
-            <span className="font-semibold">{preset.name}</span>
-            <span className="truncate text-[10px] opacity-70">{preset.description}</span>
-          </span>
-        ),
-        run: () => p.onApplyPreset(preset),
-      }));
-    case 'help':
-      return [
-        {
-          key: 'repository',
-          label: (
-            <span className="flex items-center gap-2">
-              llama.cpp GitHub
-              <ExternalLink size={12} aria-hidden />
-            </span>
-          ),
-          run: p.onOpenRepository,
-        },
-        'separator',
-        { key: 'about', label: 'About Orvane...', run: p.onOpenAbout },
-      ];
+  if (id === 'presets') {
+    return p.presets.map((preset) => ({
+      key: `preset-${preset.id}`,
+      label: (
+        <span className="flex min-w-0 flex-col">
+          <span className="font-semibold">{preset.name}</span>
+          <span className="truncate text-[10px] opacity-70">{preset.description}</span>
+        </span>
+      ),
+      run: () => p.onApplyPreset(preset),
+    }));
   }
+  const { actions } = p;
+  return MENU_LAYOUT[id].map((slot) =>
+    slot === 'separator'
+      ? slot
+      : {
+          key: slot.key,
+          label: slotLabel(actions.label(slot.action), slot),
+          hint: actions.hint(slot.action),
+          tone: actions.isCurrent(slot.action) ? 'current' : (slot.tone ?? 'normal'),
+          disabled: !actions.isEnabled(slot.action),
+          run: () => actions.run(slot.action),
+        },
+  );
 }
 
 const TONE_CLASSES: Record<Tone, string> = {
@@ -324,7 +306,8 @@ export function MenuBar(props: MenuBarProps) {
                       type="button"
                       role="menuitem"
                       tabIndex={-1}
-                      onClick={() => choose(id, entry.run)}
+                      aria-disabled={entry.disabled || undefined}
+                      onClick={() => !entry.disabled && choose(id, entry.run)}
                       className={`group flex w-full items-center justify-between gap-4 px-3 py-1.5 text-left ${
                         TONE_CLASSES[entry.tone ?? 'normal']
                       }`}

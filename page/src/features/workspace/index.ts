@@ -1,14 +1,13 @@
 export { MenuBar } from './MenuBar';
-export type { MenuBarActions, MenuBarProps } from './MenuBar';
+export type { MenuBarProps } from './MenuBar';
 export { HeaderBar, LOGO_URL } from './HeaderBar';
 export type { HeaderBarProps } from './HeaderBar';
 export { AboutModal, MAKER_URL } from './AboutModal';
 export type { AboutModalProps } from './AboutModal';
 export { tabButtonId, WORK_AREA_ID } from './TabStrip';
 export { useShortcuts } from './useShortcuts';
-export type { ShortcutHandlers } from './useShortcuts';
-export { matchShortcut } from './shortcuts';
-export type { ShortcutAction, ShortcutKey } from './shortcuts';
+export { ACTIONS, bindActions, chordText, matchShortcut, TAB_ACTIONS } from './actions';
+export type { ActionContext, ActionId, ActionRecord, ActionTable, KeyChord, ShortcutKey } from './actions';
 export { binaryChoices, binaryLabel, lastSegment, modelChoices, modelLabel } from './choices';
 export { ALL_DIALOGS_CLOSED, DIALOG_IDS, LLAMA_CPP_REPOSITORY_URL } from './types';
 export type { DialogId, DialogSwitches, MenuId, WorkspaceTab } from './types';

@@ -1,23 +1,21 @@
 import { useEffect, useRef } from 'react';
-import { matchShortcut } from './shortcuts';
-import type { ShortcutAction } from './shortcuts';
-
-export type ShortcutHandlers = Readonly<Record<ShortcutAction, () => void>>;
+import { matchShortcut } from './actions';
+import type { ActionTable } from './actions';
 
 /**
  * One key-press listener on the window for as long as the page lives. A press
- * that matches a shortcut has its default suppressed and runs the handler; the
- * handlers are read anew at each press, so they always see the current state.
+ * that matches a shortcut has its default suppressed and runs its action; the
+ * table is read anew at each press, so the action always sees the current state.
  */
-export function useShortcuts(handlers: ShortcutHandlers): void {
-  const latest = useRef(handlers);
-  latest.current = handlers;
+export function useShortcuts(actions: ActionTable): void {
+  const latest = useRef(actions);
+  latest.current = actions;
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const action = matchShortcut(event);
       if (action === null) return;
       event.preventDefault();
-      latest.current[action]();
+      latest.current.run(action);
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
