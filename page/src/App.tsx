@@ -12,7 +12,9 @@ import { HelpModal, useFlagImports } from './features/helpingest';
 import { ChatPlayground } from './features/playground';
 import { OpenAiModal } from './features/snippets';
 import { applyTheme, ThemeModal } from './features/themes';
+import type { ThemeModalProps } from './features/themes';
 import { AssetVaultModal, useAssets, useSystemInfo, VramFitBadge } from './features/vault';
+import type { AssetVaultModalProps } from './features/vault';
 import {
   AboutModal,
   ALL_DIALOGS_CLOSED,
@@ -26,7 +28,15 @@ import {
   WORK_AREA_ID,
 } from './features/workspace';
 import type { DialogId, MenuId, WorkspaceTab } from './features/workspace';
-import { useSettings } from './model/useSettings';
+import {
+  SettingsProvider,
+  useCurrentTheme,
+  useCustomFolders,
+  useLiveSettings,
+  useOptionSettings,
+  useSettingsActions,
+  useShowCommandBar,
+} from './model/SettingsProvider';
 
 // Copied command lines are quoted for the shell of the host the program runs on.
 const HOST_PLATFORM = hostPlatform();
@@ -36,9 +46,41 @@ function openExternal(url: string): void {
   apiBridge.openExternal(url).catch(() => undefined);
 }
 
+/** Draws the current theme before the first paint and again whenever it changes. */
+function ThemeDrawer() {
+  const currentTheme = useCurrentTheme();
+  useLayoutEffect(() => applyTheme(currentTheme), [currentTheme]);
+  return null;
+}
+
+function ThemeDialog(props: Omit<ThemeModalProps, 'currentTheme' | 'onSelectTheme'>) {
+  const currentTheme = useCurrentTheme();
+  const { setCurrentTheme } = useSettingsActions();
+  return <ThemeModal {...props} currentTheme={currentTheme} onSelectTheme={setCurrentTheme} />;
+}
+
+function VaultDialog(props: Omit<AssetVaultModalProps, 'customFolders'>) {
+  return <AssetVaultModal {...props} customFolders={useCustomFolders()} />;
+}
+
 export default function App() {
-  const settings = useSettings();
-  const { binaryPath, flags, flagValues, enabledFlags, currentTheme } = settings;
+  return (
+    <SettingsProvider>
+      <ThemeDrawer />
+      <Workspace />
+    </SettingsProvider>
+  );
+}
+
+function Workspace() {
+  // What is drawn here reads the option list and the command box switch; the
+  // theme and the vault's folders are read by the parts that show them.
+  const options = useOptionSettings();
+  const { binaryPath, flags, flagValues, enabledFlags } = options;
+  const showCommandBar = useShowCommandBar();
+  const settingsActions = useSettingsActions();
+  // The hooks below read the settings of the moment they act.
+  const settings = useLiveSettings();
 
   const [activeTab, setActiveTab] = useState<WorkspaceTab>('flags');
   const [dialogs, setDialogs] = useState(ALL_DIALOGS_CLOSED);
@@ -47,22 +89,25 @@ export default function App() {
   const closeDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? { ...d, [id]: false } : d)), []);
   const showConsole = useCallback(() => setActiveTab('terminal'), []);
 
-  // The theme is drawn before the first paint and again whenever it changes.
-  useLayoutEffect(() => applyTheme(currentTheme), [currentTheme]);
-
   // Start-up requests go out in this order: system info, running check, scan, then the
   // two event subscriptions (queued by the console after this round of effects); the
   // system info poll follows on its timer.
   const systemInfo = useSystemInfo(settings);
   const server = useServerControl(settings, showConsole);
   const assets = useAssets(settings);
-  const flagImports = useFlagImports(settings);
+  const flagImports = useFlagImports(settingsActions);
   // The editor's category and search outlast a visit to another tab.
   const editorState = useEditorState();
 
   const onExportScript = useCallback(
-    (kind: ExportKind) => exportScript(kind, { binaryPath, flags, flagValues, enabledFlags }),
-    [binaryPath, flags, flagValues, enabledFlags],
+    (kind: ExportKind) =>
+      exportScript(kind, {
+        binaryPath: settings.binaryPath,
+        flags: settings.flags,
+        flagValues: settings.flagValues,
+        enabledFlags: settings.enabledFlags,
+      }),
+    [settings],
   );
   const runExport = useCallback(
     (kind: ExportKind) => {
@@ -75,15 +120,15 @@ export default function App() {
     () =>
       bindActions({
         activeTab,
-        showCommandBar: settings.showCommandBar,
+        showCommandBar: showCommandBar,
         isRunning: server.isRunning,
         openDialog,
         selectTab: setActiveTab,
         exportScript: runExport,
         openModel: assets.openModel,
         selectBinary: assets.selectBinary,
-        toggleCommandBar: settings.toggleCommandBar,
-        resetAllFlags: settings.resetAllFlags,
+        toggleCommandBar: settingsActions.toggleCommandBar,
+        resetAllFlags: settingsActions.resetAllFlags,
         openRepository: () => openExternal(LLAMA_CPP_REPOSITORY_URL),
         exit: () => window.close(),
         startServer: server.startServer,
@@ -91,14 +136,14 @@ export default function App() {
       }),
     [
       activeTab,
-      settings.showCommandBar,
+      showCommandBar,
       server.isRunning,
       openDialog,
       runExport,
       assets.openModel,
       assets.selectBinary,
-      settings.toggleCommandBar,
-      settings.resetAllFlags,
+      settingsActions.toggleCommandBar,
+      settingsActions.resetAllFlags,
       server.startServer,
       server.stopServer,
     ],
@@ -118,19 +163,19 @@ export default function App() {
         onOpenMenuChange={setOpenMenu}
         isRunning={server.isRunning}
         presets={PRESETS}
-        onApplyPreset={settings.applyPreset}
+        onApplyPreset={settingsActions.applyPreset}
       />
       <HeaderBar
         actions={actions}
         binaryPath={binaryPath}
-        modelPath={settings.activeModelPath}
+        modelPath={options.activeModelPath}
         assets={assets.assets}
         systemInfo={systemInfo}
         isRunning={server.isRunning}
         activeTab={activeTab}
         fitBadge={
           <VramFitBadge
-            modelPath={settings.activeModelPath}
+            modelPath={options.activeModelPath}
             models={assets.assets?.models ?? []}
             systemInfo={systemInfo}
           />
@@ -146,7 +191,7 @@ export default function App() {
         data-testid="work-area"
       >
         {activeTab === 'flags' && (
-          <OptionEditor settings={settings} onBrowse={assets.browseForOption} editorState={editorState} />
+          <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />
         )}
         {activeTab === 'terminal' && (
           <ConsoleTab
@@ -159,9 +204,9 @@ export default function App() {
         )}
         {activeTab === 'playground' && (
           <ChatPlayground
-            serverHost={settings.serverHost}
-            serverPort={settings.serverPort}
-            apiKey={settings.apiKey}
+            serverHost={options.serverHost}
+            serverPort={options.serverPort}
+            apiKey={options.apiKey}
             isRunning={server.isRunning}
           />
         )}
@@ -173,8 +218,8 @@ export default function App() {
         flagValues={flagValues}
         enabledFlags={enabledFlags}
         onExportScript={onExportScript}
-        isVisible={settings.showCommandBar}
-        onToggleVisible={settings.toggleCommandBar}
+        isVisible={showCommandBar}
+        onToggleVisible={settingsActions.toggleCommandBar}
       />
 
       <HelpModal
@@ -188,26 +233,16 @@ export default function App() {
         onClose={closers.customFlag}
         onAddFlag={flagImports.addCustomFlag}
       />
-      <AssetVaultModal
-        isOpen={dialogs.vault}
-        onClose={closers.vault}
-        assets={assets}
-        customFolders={settings.customFolders}
-      />
+      <VaultDialog isOpen={dialogs.vault} onClose={closers.vault} assets={assets} />
       <AboutModal isOpen={dialogs.about} onClose={closers.about} openExternal={openExternal} />
-      <ThemeModal
-        isOpen={dialogs.themes}
-        onClose={closers.themes}
-        currentTheme={currentTheme}
-        onSelectTheme={settings.setCurrentTheme}
-      />
+      <ThemeDialog isOpen={dialogs.themes} onClose={closers.themes} />
       <OpenAiModal
         isOpen={dialogs.connect}
         onClose={closers.connect}
-        serverHost={settings.serverHost}
-        serverPort={settings.serverPort}
-        apiKey={settings.apiKey}
-        activeModelName={settings.activeModelName ?? undefined}
+        serverHost={options.serverHost}
+        serverPort={options.serverPort}
+        apiKey={options.apiKey}
+        activeModelName={options.activeModelName ?? undefined}
       />
       <DownloaderModal isOpen={dialogs.downloads} onClose={closers.downloads} />
     </div>

@@ -4,7 +4,7 @@ import type { FlagDefinition } from '../../catalogue';
 import { mergeImportedFlags, parseHelpText } from '../helpingest';
 import serverHelp from '../helpingest/fixtures/help-llama-server.txt?raw';
 import { buildCommandArgs } from '../../model/commandArgs';
-import { useSettings } from '../../model/useSettings';
+import { SettingsProvider, useLiveSettings } from '../../model/SettingsProvider';
 import type { Settings, SettingsDeps } from '../../model/useSettings';
 import { FLAG_COPY_FEEDBACK_MS } from './filterFlags';
 import { OptionEditor } from './OptionEditor';
@@ -31,12 +31,20 @@ function deps(stored: Record<string, string>): SettingsDeps {
   };
 }
 
-function Harness({ stored }: { stored: Record<string, string> }) {
-  settings = useSettings(deps(stored));
+function Editor() {
+  settings = useLiveSettings();
   const editorState = useEditorState();
   const [shown, setShown] = useState(true);
   showEditor = setShown;
-  return shown ? <OptionEditor settings={settings} onBrowse={onBrowse} editorState={editorState} /> : null;
+  return shown ? <OptionEditor onBrowse={onBrowse} editorState={editorState} /> : null;
+}
+
+function Harness({ stored }: { stored: Record<string, string> }) {
+  return (
+    <SettingsProvider deps={deps(stored)}>
+      <Editor />
+    </SettingsProvider>
+  );
 }
 
 /** Starts with the given values and switches (nothing else stored). */

@@ -1,14 +1,12 @@
-import { useCallback } from 'react';
+import { memo, useCallback } from 'react';
 import type { FlagDefinition, FlagValue } from '../../catalogue';
-import type { Settings } from '../../model/useSettings';
+import { useOptionSettings, useSettingsActions } from '../../model/SettingsProvider';
 import { CategorySidebar } from './CategorySidebar';
 import { OptionsGrid } from './OptionsGrid';
 import { useEditorState } from './useEditorState';
 import type { EditorState } from './useEditorState';
 
 export interface OptionEditorProps {
-  /** The page's value model: the live list, values and switches are read from and written to it. */
-  settings: Settings;
   /** "Browse" / "Folder" on a file or folder option: opens the dialog and stores the chosen path. */
   onBrowse(flag: FlagDefinition): void;
   /**
@@ -19,11 +17,16 @@ export interface OptionEditorProps {
   editorState?: EditorState;
 }
 
-/** The "flags" tab: the category sidebar and the options grid beside it. */
-export function OptionEditor({ settings, onBrowse, editorState }: OptionEditorProps) {
+/**
+ * The "flags" tab: the category sidebar and the options grid beside it. The
+ * option list, values and switches come from the settings provider, so the
+ * editor is drawn again only when they, or its own props, change.
+ */
+export const OptionEditor = memo(function OptionEditor({ onBrowse, editorState }: OptionEditorProps) {
   const ownState = useEditorState();
   const { activeCategory, setActiveCategory, searchQuery, setSearchQuery } = editorState ?? ownState;
-  const { flags, flagValues, enabledFlags, setFlagEnabled, setFlagValue, resetAllFlags } = settings;
+  const { flags, flagValues, enabledFlags } = useOptionSettings();
+  const { setFlagEnabled, setFlagValue, resetAllFlags } = useSettingsActions();
 
   const onChangeValue = useCallback((id: string, value: FlagValue) => setFlagValue(id, value), [setFlagValue]);
 
@@ -51,4 +54,4 @@ export function OptionEditor({ settings, onBrowse, editorState }: OptionEditorPr
       />
     </div>
   );
-}
+});

@@ -1,8 +1,7 @@
 /**
  * The option editor: the "flags" tab's category sidebar and options grid.
  *
- *   OptionEditor(props: {
- *     settings: Settings;                    // from useSettings()
+ *   OptionEditor(props: {                  // inside a SettingsProvider
  *     onBrowse(flag: FlagDefinition): void;  // the vault's browseForOption
  *     editorState?: EditorState;             // from useEditorState(), held by App
  *   })
@@ -16,8 +15,9 @@
  * coming back shows the same category and search. Without it the editor keeps
  * its own selection, which starts over whenever the editor is mounted.
  *
- * Edits go through settings.setFlagValue / settings.setFlagEnabled (functional
- * updates), "Reset All" through settings.resetAllFlags.
+ * The list, values and switches are read from the settings provider; edits go
+ * through its setFlagValue / setFlagEnabled (functional updates), "Reset All"
+ * through its resetAllFlags.
  */
 export { OptionEditor } from './OptionEditor';
 export type { OptionEditorProps } from './OptionEditor';

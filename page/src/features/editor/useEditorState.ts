@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { ALL_CATEGORIES } from './filterFlags';
 
 /** The option editor's selection: kept by the page root so it lasts while other tabs are shown. */
@@ -14,5 +14,8 @@ export interface EditorState {
 export function useEditorState(): EditorState {
   const [activeCategory, setActiveCategory] = useState<string>(ALL_CATEGORIES);
   const [searchQuery, setSearchQuery] = useState('');
-  return { activeCategory, setActiveCategory, searchQuery, setSearchQuery };
+  return useMemo(
+    () => ({ activeCategory, setActiveCategory, searchQuery, setSearchQuery }),
+    [activeCategory, searchQuery],
+  );
 }
