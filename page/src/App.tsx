@@ -10,7 +10,7 @@ import { DownloaderModal } from './features/downloads';
 import { OptionEditor, useEditorState } from './features/editor';
 import { HelpModal, useFlagImports } from './features/helpingest';
 import { ChatPlayground } from './features/playground';
-import { OpenAiModal } from './features/snippets';
+import { ConnectModal } from './features/connect';
 import { applyTheme, ThemeModal } from './features/themes';
 import type { ThemeModalProps } from './features/themes';
 import { AssetVaultModal, useAssets, useSystemInfo, VramFitBadge } from './features/vault';
@@ -236,7 +236,7 @@ function Workspace() {
       <VaultDialog isOpen={dialogs.vault} onClose={closers.vault} assets={assets} />
       <AboutModal isOpen={dialogs.about} onClose={closers.about} openExternal={openExternal} />
       <ThemeDialog isOpen={dialogs.themes} onClose={closers.themes} />
-      <OpenAiModal
+      <ConnectModal
         isOpen={dialogs.connect}
         onClose={closers.connect}
         serverHost={options.serverHost}

@@ -1,5 +1,5 @@
 import type { FlagDefinition, FlagValue } from '../../catalogue';
-import { isBlankText } from '../helpingest/text';
+import { isBlankText } from '../../lib/text';
 
 /** The control types the form offers, in the order of its list. */
 export const CUSTOM_CONTROL_TYPES = [

@@ -1,5 +1,5 @@
-import type { CopyMark } from '../vault/copyWithMark';
-import { createPageStore } from '../vault/pageStore';
+import type { CopyMark } from '../../lib/copyWithMark';
+import { createPageStore } from '../../lib/pageStore';
 
 /** The search text and copy mark (a row's filename) of the downloads dialog, kept while the page lives. */
 export const downloadsSearchStore = createPageStore('');

@@ -1,6 +1,6 @@
 import type { FlagDefinition, FlagValue } from '../../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
-import { isBlankText } from '../helpingest/text';
+import { isBlankText } from '../../lib/text';
 
 /** The category selection that shows every option. */
 export const ALL_CATEGORIES = 'all';

@@ -7,7 +7,7 @@ import { DialogFrame } from '../../ui/DialogFrame';
 import { AccentButton, DialogCancelButton } from '../../ui/DialogButtons';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { parseHelpText } from './parseHelpText';
-import { isBlankText } from './text';
+import { isBlankText } from '../../lib/text';
 
 export interface IngestStatus {
   type: 'success' | 'error';

@@ -1,5 +1,5 @@
 import type { FlagType } from '../../catalogue';
-import { trimBlanks } from './text';
+import { trimBlanks } from '../../lib/text';
 
 export interface InferredType {
   type: FlagType;

@@ -1,4 +1,4 @@
-import { isBlankChar } from './text';
+import { isBlankChar } from '../../lib/text';
 
 /** The parts of one option line of a help text. */
 export interface OptionLine {

@@ -2,7 +2,7 @@ import type { FlagDefinition, FlagType, FlagValue } from '../../catalogue';
 import { inferFlagType } from './inferFlagType';
 import { readOptionLine } from './optionLine';
 import { sectionCategory } from './sectionRules';
-import { trimBlanks } from './text';
+import { trimBlanks } from '../../lib/text';
 
 /** A record read from an option line, before its description and default are settled. */
 export interface DraftFlag {

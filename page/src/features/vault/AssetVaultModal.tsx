@@ -7,7 +7,7 @@ import { DialogFrame } from '../../ui/DialogFrame';
 import { DialogDismissButton } from '../../ui/DialogButtons';
 import { SearchField } from '../../ui/SearchField';
 import { useEscapeKey } from '../../ui/useEscapeKey';
-import { usePageStore } from './pageStore';
+import { usePageStore } from '../../lib/pageStore';
 import type { AssetsApi } from './useAssets';
 import { BinaryRow, EmptyList, ExtraRow, ModelRow } from './VaultRows';
 import { vaultFilterStore, vaultTabStore } from './vaultState';

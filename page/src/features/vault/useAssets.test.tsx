@@ -5,7 +5,7 @@ import type { OpenFileOptions, ScanResult } from '../../bridge';
 import type { FlagDefinition } from '../../catalogue';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { STORAGE_KEYS } from '../../model/constants';
-import { deferred, memoryDeps, mountWithSettings, settle } from './testHarness';
+import { deferred, memoryDeps, mountWithSettings, settle } from '../../test/settingsHarness';
 import { useAssets } from './useAssets';
 
 const result = (binaries: string[], models: string[]): ScanResult => ({

@@ -4,7 +4,7 @@ import { apiBridge } from '../../bridge';
 import type { SystemInfo } from '../../bridge';
 import { STORAGE_KEYS } from '../../model/constants';
 import { SYSTEM_INFO_POLL_MS } from './constants';
-import { deferred, memoryDeps, mountWithSettings, settle } from './testHarness';
+import { deferred, memoryDeps, mountWithSettings, settle } from '../../test/settingsHarness';
 import { useSystemInfo } from './useSystemInfo';
 
 const answer = (cpuCores: number, gpuName = ''): SystemInfo => ({

@@ -1,5 +1,5 @@
-import type { CopyMark } from '../vault/copyWithMark';
-import { createPageStore } from '../vault/pageStore';
+import type { CopyMark } from '../../lib/copyWithMark';
+import { createPageStore } from '../../lib/pageStore';
 import type { ConnectTab } from './snippetTexts';
 
 /** The copy controls of the connect dialog. */

@@ -2,15 +2,15 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { COPY_FEEDBACK_MS } from '../../model/constants';
 import { connectCopyStore, connectTabStore } from './connectState';
-import { OpenAiModal } from './OpenAiModal';
-import type { OpenAiModalProps } from './OpenAiModal';
+import { ConnectModal } from './ConnectModal';
+import type { ConnectModalProps } from './ConnectModal';
 import { byTestId, click, clickAndSettle, mountPoint, pressKey, stubClipboard } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
 let writeText: ReturnType<typeof vi.fn>;
 
-const props = (over: Partial<OpenAiModalProps> = {}): OpenAiModalProps => ({
+const props = (over: Partial<ConnectModalProps> = {}): ConnectModalProps => ({
   isOpen: true,
   onClose: vi.fn(),
   serverHost: '0.0.0.0',
@@ -19,7 +19,7 @@ const props = (over: Partial<OpenAiModalProps> = {}): OpenAiModalProps => ({
   activeModelName: undefined,
   ...over,
 });
-const render = (p: OpenAiModalProps) => dom.render(<OpenAiModal {...p} />);
+const render = (p: ConnectModalProps) => dom.render(<ConnectModal {...p} />);
 const q = (id: string) => byTestId(id, dom.container) as HTMLElement;
 
 beforeEach(() => {
@@ -34,7 +34,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('OpenAiModal', () => {
+describe('ConnectModal', () => {
   it('shows the endpoint, the placeholders for no key and no model, and the footer with the host as handed', () => {
     render(props());
     expect(q('connect-endpoint').textContent).toBe('http://127.0.0.1:8080/v1');

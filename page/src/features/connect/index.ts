@@ -1,4 +1,4 @@
-export { OpenAiModal } from './OpenAiModal';
-export type { OpenAiModalProps } from './OpenAiModal';
+export { ConnectModal } from './ConnectModal';
+export type { ConnectModalProps } from './ConnectModal';
 export { buildSnippets, connectEndpoint, continueTitle, keyText, modelId } from './snippetTexts';
 export type { ConnectTab, SnippetTexts } from './snippetTexts';

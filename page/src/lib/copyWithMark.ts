@@ -1,6 +1,6 @@
-import { COPY_FEEDBACK_MS } from '../../model/constants';
-import { writeClipboard } from '../../ui/clipboard';
-import type { CopyState } from '../../ui/clipboard';
+import { COPY_FEEDBACK_MS } from '../model/constants';
+import { writeClipboard } from '../ui/clipboard';
+import type { CopyState } from '../ui/clipboard';
 import type { PageStore } from './pageStore';
 
 /** The copy control last used, and whether the clipboard refused its text. */

@@ -1,9 +1,9 @@
 // Helpers for this folder's jsdom tests: a page value model on memory storage
 // and a probe that mounts a hook next to it.
 import { act } from 'react';
-import { useSettings } from '../../model/useSettings';
-import type { Settings, SettingsDeps } from '../../model/useSettings';
-import { mountPoint } from '../../test/dom';
+import { useSettings } from '../model/useSettings';
+import type { Settings, SettingsDeps } from '../model/useSettings';
+import { mountPoint } from './dom';
 
 
 export function memoryDeps(stored: Record<string, string> = {}): SettingsDeps {

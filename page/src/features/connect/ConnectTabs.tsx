@@ -1,8 +1,8 @@
 import type { ReactNode } from 'react';
 import { CopyButton } from './CopyButton';
 import type { ConnectCopyMark } from './connectState';
-import { copyStateOf } from '../vault/copyWithMark';
-import type { CopyMark } from '../vault/copyWithMark';
+import { copyStateOf } from '../../lib/copyWithMark';
+import type { CopyMark } from '../../lib/copyWithMark';
 import type { SnippetTexts } from './snippetTexts';
 
 export interface TabBodyProps {

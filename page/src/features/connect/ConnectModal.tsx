@@ -4,8 +4,8 @@ import { useCallback } from 'react';
 import type { ComponentType } from 'react';
 import { DialogFrame } from '../../ui/DialogFrame';
 import { DialogDismissButton } from '../../ui/DialogButtons';
-import { copyWithMark } from '../vault/copyWithMark';
-import { usePageStore } from '../vault/pageStore';
+import { copyWithMark } from '../../lib/copyWithMark';
+import { usePageStore } from '../../lib/pageStore';
 import { connectCopyStore, connectTabStore } from './connectState';
 import type { ConnectCopyMark } from './connectState';
 import { CurlTab, PythonTab, UrlTab, VscodeTab, WebuiTab } from './ConnectTabs';
@@ -13,7 +13,7 @@ import type { TabBodyProps } from './ConnectTabs';
 import { buildSnippets } from './snippetTexts';
 import type { ConnectTab } from './snippetTexts';
 
-export interface OpenAiModalProps {
+export interface ConnectModalProps {
   /** Whether the dialog is shown; while false it draws nothing (its tab and copy mark are kept). */
   isOpen: boolean;
   /** Clears the dialog's switch; called by the corner X and "Close" only (Escape and the backdrop do nothing). */
@@ -37,7 +37,7 @@ const TABS: readonly { id: ConnectTab; label: string; Icon: LucideIcon; Body: Co
 ];
 
 /** Ready-made settings for pointing outside tools at the server. */
-export function OpenAiModal({ isOpen, onClose, serverHost, serverPort, apiKey, activeModelName }: OpenAiModalProps) {
+export function ConnectModal({ isOpen, onClose, serverHost, serverPort, apiKey, activeModelName }: ConnectModalProps) {
   const [tab, setTab] = usePageStore(connectTabStore);
   const [mark] = usePageStore(connectCopyStore);
   const copy = useCallback((which: ConnectCopyMark, text: string) => void copyWithMark(connectCopyStore, which, text), []);
