@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup setup-test page typecheck build run test test-core test-page test-e2e test-windows bench clean
+.PHONY: all setup setup-test page typecheck lint build run test test-core test-page test-e2e test-windows bench clean
 .DELETE_ON_ERROR:
 
 all: build
@@ -31,6 +31,10 @@ page: page/dist/index.html
 typecheck: | setup
 	cd page && npm run typecheck
 
+# The page's lint (ESLint, with the import boundaries between its folders); an error fails the tests.
+lint: | setup
+	cd page && npm run lint
+
 # CMake is run here only for a new build folder or other CMAKE_FLAGS; after that the
 # build itself runs it again when a CMakeLists.txt changed.
 ifeq ($(wildcard $(BUILD)/build.ninja),)
@@ -50,7 +54,7 @@ run: build
 	scripts/run.sh $(BUILD)/src/shell/orvane
 
 test: SETUP_FLAGS = --test
-test: typecheck build
+test: typecheck lint build
 	$(MAKE) test-core test-page test-e2e test-windows
 
 test-core:

@@ -62,13 +62,16 @@ export class FakeDesktopHost {
   }
 
   install(): void {
-    const host = this;
+    const objects = { host: this };
+    const channelMade = () => {
+      this.channelsMade += 1;
+    };
     const globals = globalThis as Record<string, unknown>;
     globals.qt = { webChannelTransport: { send() {}, onmessage: null } };
     globals.QWebChannel = class {
-      objects = { host };
+      objects = objects;
       constructor(_transport: unknown, init: (channel: { objects: Record<string, unknown> }) => void) {
-        host.channelsMade += 1;
+        channelMade();
         setTimeout(() => init(this), 0);
       }
     };

@@ -58,6 +58,7 @@ export function bashAnsiCQuote(text: string): string {
 
 /** Whether a text holds a control character (C0 or DEL). */
 export function hasControlCharacter(text: string): boolean {
+  // eslint-disable-next-line no-control-regex -- the control characters are what is looked for
   return /[\x00-\x1f\x7f]/.test(text);
 }
 

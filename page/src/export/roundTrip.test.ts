@@ -172,6 +172,7 @@ describe.skipIf(batSkip !== null)(`exported batch script under wine's cmd${batSk
 
   // Wine's cmd without a console cannot switch its code page (chcp fails), so it
   // reads the script in the OEM code page; texts beyond ASCII are left to Windows.
+  // eslint-disable-next-line no-control-regex -- every ASCII character, the controls among them
   const asciiOnly = AWKWARD.filter((text) => /^[\x00-\x7F]*$/.test(text));
 
   it('passes every awkward ASCII text as exactly one argument', () => {

@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import type { FlagDefinition } from '../../catalogue';
-import { addCustomFlag } from '../customflags/addCustomFlag';
-import type { FlagListUpdates } from '../customflags/addCustomFlag';
+import { addCustomFlag } from '../customflags';
+import type { FlagListUpdates } from '../customflags';
 import { mergeImportedFlags } from './importFlags';
 
 /** Merges parsed records into the live list in one update from the latest list; values and switches stay. */

@@ -262,7 +262,7 @@ export function MenuBar(props: MenuBarProps) {
       className="relative z-40 flex h-8 shrink-0 items-center justify-between border-b border-slate-800 bg-[#090b10] px-2 text-xs"
       data-testid="menubar"
     >
-      <nav className="flex items-center" role="menubar" aria-label="Main menu">
+      <div className="flex items-center" role="menubar" aria-label="Main menu">
         {MENU_TITLES.map(({ id, title }) => (
           <div key={id} className="relative">
             <button
@@ -288,6 +288,8 @@ export function MenuBar(props: MenuBarProps) {
               {title}
             </button>
             {openMenu === id && (
+              // The focus moves between the items, as in a desktop menu; the menu itself takes none.
+              // eslint-disable-next-line jsx-a11y/interactive-supports-focus
               <div
                 role="menu"
                 aria-labelledby={`menu-title-${id}`}
@@ -326,7 +328,7 @@ export function MenuBar(props: MenuBarProps) {
             )}
           </div>
         ))}
-      </nav>
+      </div>
 
       <div className="flex items-center gap-2 pr-2">
         <span className="text-slate-500">Status:</span>

@@ -138,6 +138,9 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
   for (let i = first; i < last; i += 1) {
     const m = shown[i];
     rows.push(
+      // The search field keeps the focus and names the active row (aria-activedescendant);
+      // the arrow keys and Enter are read there, a row only takes the pointer's click.
+      // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/interactive-supports-focus
       <div
         key={`${i}:${m.path}`}
         id={`${listId}-${i}`}
@@ -198,6 +201,8 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
             aria-controls={listId}
             aria-autocomplete="list"
             aria-activedescendant={shown.length > 0 ? `${listId}-${active}` : undefined}
+            // The list opens on a request to choose, with its search field ready to type in.
+            // eslint-disable-next-line jsx-a11y/no-autofocus
             autoFocus
             value={filter}
             placeholder={`Search ${models.length} models...`}

@@ -39,6 +39,8 @@ export function TabStrip({ activeTab, onSelectTab, isRunning }: TabStripProps) {
     onSelectTab(next);
   };
   return (
+    // The current tab holds the focus and the arrow keys move it; the strip itself takes none.
+    // eslint-disable-next-line jsx-a11y/interactive-supports-focus
     <div
       className="flex items-center gap-1 rounded-lg border border-slate-800/80 bg-[#06080d] p-1"
       role="tablist"
