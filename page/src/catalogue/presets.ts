@@ -8,7 +8,7 @@ function preset(id: string, name: string, description: string, values: Record<st
 }
 
 /** The ready-made configurations of the Presets menu; the first one is a first run's model. */
-export const PRESETS: readonly Preset[] = deepFreeze([
+export const PRESETS: readonly [Preset, ...Preset[]] = deepFreeze<[Preset, ...Preset[]]>([
   preset(
     'max-gpu',
     'Max GPU Speed (CUDA / Vulkan / Metal)',

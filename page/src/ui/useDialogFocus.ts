@@ -24,7 +24,7 @@ export function tabbables(box: HTMLElement): HTMLElement[] {
 /** The open dialog drawn above the others: the last one in the document. */
 function topmostBox(): HTMLElement | null {
   const boxes = document.querySelectorAll<HTMLElement>(`[${DIALOG_BOX_ATTR}]`);
-  return boxes.length > 0 ? boxes[boxes.length - 1] : null;
+  return boxes[boxes.length - 1] ?? null;
 }
 
 /** Moves the focus to the dialog's first field, else its close button, else its first control. */
@@ -63,12 +63,12 @@ export function useDialogFocus(boxRef: RefObject<HTMLElement | null>): void {
       if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey || topmostBox() !== box) return;
       const items = tabbables(box);
       const current = document.activeElement;
-      if (items.length === 0) {
+      const first = items[0];
+      const last = items.at(-1);
+      if (first === undefined || last === undefined) {
         event.preventDefault();
         return;
       }
-      const first = items[0];
-      const last = items[items.length - 1];
       if (!(current instanceof Node) || !box.contains(current)) {
         event.preventDefault();
         (event.shiftKey ? last : first).focus();

@@ -70,7 +70,8 @@ export interface DisplayArg {
 /** The arguments as the command box draws them, with the value after a secret option masked. */
 export function displayArgs(args: readonly string[]): DisplayArg[] {
   return args.map((arg, i) => {
-    if (i > 0 && SECRET_LONG_FLAGS.includes(args[i - 1])) return { text: SECRET_MASK, kind: 'value', masked: true };
+    const before = i > 0 ? args[i - 1] : undefined;
+    if (before !== undefined && SECRET_LONG_FLAGS.includes(before)) return { text: SECRET_MASK, kind: 'value', masked: true };
     return { text: displayArg(arg), kind: arg.startsWith('-') ? 'flag' : 'value', masked: false };
   });
 }

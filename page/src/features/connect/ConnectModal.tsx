@@ -28,7 +28,8 @@ export interface ConnectModalProps {
   activeModelName: string | null | undefined;
 }
 
-const TABS: readonly { id: ConnectTab; label: string; Icon: LucideIcon; Body: ComponentType<TabBodyProps> }[] = [
+type TabRow = { id: ConnectTab; label: string; Icon: LucideIcon; Body: ComponentType<TabBodyProps> };
+const TABS: readonly [TabRow, ...TabRow[]] = [
   { id: 'url', label: 'Endpoint URL', Icon: Globe, Body: UrlTab },
   { id: 'vscode', label: 'VS Code / Continue', Icon: Layers, Body: VscodeTab },
   { id: 'webui', label: 'OpenWebUI / LibreChat', Icon: BookOpen, Body: WebuiTab },

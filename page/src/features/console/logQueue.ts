@@ -41,9 +41,7 @@ export class LogQueue {
     const length = Math.min(list.length + this.lines.length, this.cap);
     const fromQueue = Math.min(length, this.lines.length);
     const fromList = length - fromQueue;
-    const result = list.slice(list.length - fromList);
-    const start = this.lines.length - fromQueue;
-    for (let i = start; i < this.lines.length; i += 1) result.push(this.lines[i]);
+    const result = list.slice(list.length - fromList).concat(this.lines.slice(this.lines.length - fromQueue));
     this.clear();
     return result;
   }

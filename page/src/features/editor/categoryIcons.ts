@@ -19,5 +19,6 @@ export const CATEGORY_ICONS: Readonly<Record<string, LucideIcon>> = Object.freez
 
 /** The category's icon; names missing from the table get the vertical sliders. */
 export function categoryIcon(iconName: string): LucideIcon {
-  return Object.prototype.hasOwnProperty.call(CATEGORY_ICONS, iconName) ? CATEGORY_ICONS[iconName] : SlidersVertical;
+  const icon = Object.prototype.hasOwnProperty.call(CATEGORY_ICONS, iconName) ? CATEGORY_ICONS[iconName] : undefined;
+  return icon ?? SlidersVertical;
 }

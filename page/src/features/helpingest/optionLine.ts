@@ -83,8 +83,8 @@ export function readOptionLine(line: string): OptionLine | null {
     at = skipBlanks(line, end + 1);
   }
   const longForms = forms.filter((form) => form.startsWith('--'));
-  if (longForms.length === 0) return null;
-  const flag = longForms[longForms.length - 1];
+  const flag = longForms.at(-1);
+  if (flag === undefined) return null;
   const short = forms[0] !== flag ? forms[0] : undefined;
   const record = (placeholder: string, description: string): OptionLine => ({
     ...(short !== undefined ? { short } : {}),

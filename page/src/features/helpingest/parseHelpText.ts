@@ -47,7 +47,8 @@ const NUMBER_TEXT = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
 /** The text after the first "default:" of a description, up to a comma or a closing parenthesis. */
 function statedDefault(description: string): string | null {
   const match = /\bdefault:[ \t]*([^,)]*)/i.exec(description);
-  return match ? trimBlanks(match[1]) : null;
+  const stated = match?.[1];
+  return stated === undefined ? null : trimBlanks(stated);
 }
 
 /**
@@ -64,9 +65,10 @@ function defaultFor(record: DraftFlag): FlagValue {
   if (record.type === 'number') {
     return stated !== null && NUMBER_TEXT.test(stated) ? Number(stated) : 0;
   }
-  if (record.options && record.options.length > 0) {
+  const firstOption = record.options?.[0];
+  if (record.options && firstOption !== undefined) {
     const choice = stated === null ? undefined : record.options.find((option) => option === stated.toLowerCase());
-    return choice ?? record.options[0];
+    return choice ?? firstOption;
   }
   if (stated === null) return '';
   const text = stated.replace(/^(["'`])(.*)\1$/, '$2');

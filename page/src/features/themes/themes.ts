@@ -26,7 +26,7 @@ export const THEME_VAR_NAMES: readonly ThemeVarName[] = Object.freeze([
 ]);
 
 /** The seven colour themes; the first is the default and the fallback. */
-export const THEMES: readonly Theme[] = deepFreeze<Theme[]>([
+export const THEMES: readonly [Theme, ...Theme[]] = deepFreeze<[Theme, ...Theme[]]>([
   {
     id: 'noir',
     name: 'Noir Obsidian (Default)',

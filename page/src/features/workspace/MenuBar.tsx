@@ -154,7 +154,7 @@ export function MenuBar(props: MenuBarProps) {
   const focusTitle = (id: MenuId) => titleRefs.current[id]?.focus();
   const neighbour = (id: MenuId, step: number): MenuId => {
     const i = MENU_TITLES.findIndex((t) => t.id === id);
-    return MENU_TITLES[(i + step + MENU_TITLES.length) % MENU_TITLES.length].id;
+    return MENU_TITLES[(i + step + MENU_TITLES.length) % MENU_TITLES.length]?.id ?? id;
   };
   /** Opens `id` with the focus on its first or last item. */
   const openWithFocus = (id: MenuId, where: Exclude<ItemFocus, null>) => {
@@ -179,7 +179,7 @@ export function MenuBar(props: MenuBarProps) {
       }
       case 'Home':
       case 'End':
-        focusTitle(MENU_TITLES[event.key === 'Home' ? 0 : MENU_TITLES.length - 1].id);
+        focusTitle((event.key === 'Home' ? MENU_TITLES[0] : MENU_TITLES.at(-1))?.id ?? id);
         break;
       case 'ArrowDown':
       case 'Enter':

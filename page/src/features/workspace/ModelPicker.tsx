@@ -118,9 +118,10 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
   const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
     const page = PICKER_VISIBLE_ROWS - 1;
     const steps: Record<string, number> = { ArrowDown: active + 1, ArrowUp: active - 1, PageDown: active + page, PageUp: active - page };
-    if (event.key in steps) {
+    const step = Object.prototype.hasOwnProperty.call(steps, event.key) ? steps[event.key] : undefined;
+    if (step !== undefined) {
       event.preventDefault();
-      move(steps[event.key]);
+      move(step);
     } else if (event.key === 'Enter') {
       event.preventDefault();
       choose(shown[active]);
@@ -137,6 +138,7 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
   const rows = [];
   for (let i = first; i < last; i += 1) {
     const m = shown[i];
+    if (m === undefined) break;
     rows.push(
       // The search field keeps the focus and names the active row (aria-activedescendant);
       // the arrow keys and Enter are read there, a row only takes the pointer's click.

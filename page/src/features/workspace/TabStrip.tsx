@@ -34,7 +34,7 @@ export function TabStrip({ activeTab, onSelectTab, isRunning }: TabStripProps) {
       event.key === 'ArrowRight' ? at + 1 : event.key === 'ArrowLeft' ? at - 1 : event.key === 'Home' ? 0 : event.key === 'End' ? -1 : null;
     if (index === null) return;
     event.preventDefault();
-    const next = TABS[(index + TABS.length) % TABS.length].id;
+    const next = TABS[(index + TABS.length) % TABS.length]?.id ?? activeTab;
     buttons.current[next]?.focus();
     onSelectTab(next);
   };
