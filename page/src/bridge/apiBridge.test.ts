@@ -221,6 +221,24 @@ describe('with the desktop host', () => {
     expect(await apiBridge.getSecret('api_key')).toBe('sk-123');
   });
 
+  const scan = { binaries: [{ name: 'llama-server', path: '/b/llama-server', type: 'server' }], models: [], projectors: [], loras: [] };
+  const system = { totalMemGB: null, freeMemGB: 1, usedMemGB: 1, cpuModel: 'X', cpuCores: 4, gpus: [{ name: 'G', vramGB: null }] };
+  it.each([
+    ['scanAssets', 'scan_assets', () => apiBridge.scanAssets(), scan, { ...scan, models: [{ name: 'm', path: '/m' }] }],
+    ['getSystemInfo', 'get_system_info', () => apiBridge.getSystemInfo(), system, { ...system, cpuCores: '4' }],
+    ['startProcess', 'start_process', () => apiBridge.startProcess({ binaryPath: '/b', args: [] }), { success: false, pid: null, error: 'no' }, 'started'],
+    ['stopProcess', 'stop_process', () => apiBridge.stopProcess(), { success: true, error: null, message: null }, [true]],
+    ['extractHelp', 'extract_help', () => apiBridge.extractHelp('/b'), { output: 'usage', success: true }, { success: 'yes' }],
+  ])('%s hands a well-formed answer back and fails on one of another shape', async (_name, command, call, good, bad) => {
+    const host = desktop();
+    host.respond = () => ({ answer: good });
+    expect(await call()).toEqual(good);
+    host.respond = () => ({ answer: bad });
+    await expect(call()).rejects.toThrow(`The host's answer to ${command} is not`);
+    host.respond = () => ({ answer: null });
+    expect(await call()).toBeNull();
+  });
+
   it('treats a dialog answer other than one path as no choice', async () => {
     const host = desktop();
     host.respond = () => ({ answer: ['/a', '/b'] });

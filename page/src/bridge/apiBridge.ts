@@ -3,7 +3,7 @@
 // another host's window.orvaneAPI object, else fixed answers with no host.
 
 import { rewriteFilters } from './filters';
-import { narrowLog, narrowStatus } from './narrow';
+import { narrowAnswer, narrowLog, narrowStatus } from './narrow';
 import { noHost } from './noHost';
 import { desktopTransport, invokeHost, listenHost } from './transport';
 import type {
@@ -116,24 +116,24 @@ export const apiBridge: HostApi = {
 
   extractHelp(...args: [binaryPath: string]): Promise<HelpResult> {
     return route('extractHelp', args, async () =>
-      (await invokeHost('extract_help', { binaryPath: args[0] })) as HelpResult,
+      narrowAnswer<HelpResult>('extract_help', await invokeHost('extract_help', { binaryPath: args[0] })),
     );
   },
 
   scanAssets(...args: [customSearchDirs?: string[]]): Promise<ScanResult> {
     return route('scanAssets', args, async () =>
-      (await invokeHost('scan_assets', { customSearchDirs: args[0] ?? [] })) as ScanResult,
+      narrowAnswer<ScanResult>('scan_assets', await invokeHost('scan_assets', { customSearchDirs: args[0] ?? [] })),
     );
   },
 
   startProcess(...args: [params: StartParams]): Promise<StartResult> {
     return route('startProcess', args, async () =>
-      (await invokeHost('start_process', { params: args[0] })) as StartResult,
+      narrowAnswer<StartResult>('start_process', await invokeHost('start_process', { params: args[0] })),
     );
   },
 
   stopProcess(): Promise<StopResult> {
-    return route('stopProcess', [], async () => (await invokeHost('stop_process', {})) as StopResult);
+    return route('stopProcess', [], async () => narrowAnswer<StopResult>('stop_process', await invokeHost('stop_process', {})));
   },
 
   isRunning(): Promise<boolean> {
@@ -141,7 +141,9 @@ export const apiBridge: HostApi = {
   },
 
   getSystemInfo(): Promise<SystemInfo> {
-    return route('getSystemInfo', [], async () => (await invokeHost('get_system_info', {})) as SystemInfo);
+    return route('getSystemInfo', [], async () =>
+      narrowAnswer<SystemInfo>('get_system_info', await invokeHost('get_system_info', {})),
+    );
   },
 
   onLog(...args: [callback: (event: LogEvent) => void]): Promise<Unsubscribe> {
