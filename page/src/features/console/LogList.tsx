@@ -1,7 +1,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { PointerEvent, ReactNode, WheelEvent } from 'react';
 import type { LogEntry } from './logEntry';
-import { rowsInView, rowTops } from './logLayout';
+import { rowsInView, rowTops, topAt } from './logLayout';
 import { LogRow } from './LogRow';
 
 export interface LogListProps {
@@ -70,9 +70,10 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   const tops = useMemo(
     () => rowTops(entries, heights),
     // Measured heights live outside React; `measuredTimes` says when they changed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [entries, measuredTimes],
   );
-  const total = tops[entries.length] + 2 * EDGE_PX;
+  const total = topAt(tops, entries.length) + 2 * EDGE_PX;
   const [first, end] = rowsInView(tops, scrollTop - EDGE_PX, viewHeight);
 
   // What the scroll handler compares against, as of the last drawing.
@@ -145,6 +146,7 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   const rows: ReactNode[] = [];
   for (let i = first; i < end; i += 1) {
     const entry = entries[i];
+    if (entry === undefined) break;
     rows.push(<LogRow key={entry.id} entry={entry} observer={observer} rowOf={rowOf} />);
   }
 
@@ -162,7 +164,7 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
         empty
       ) : (
         <div
-          style={{ paddingTop: EDGE_PX + tops[first], paddingBottom: EDGE_PX + tops[entries.length] - tops[end] }}
+          style={{ paddingTop: EDGE_PX + topAt(tops, first), paddingBottom: EDGE_PX + topAt(tops, entries.length) - topAt(tops, end) }}
           data-testid="console-rows"
           data-total={entries.length}
         >

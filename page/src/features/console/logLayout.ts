@@ -24,10 +24,15 @@ export function rowTops(entries: readonly LogEntry[], measured: WeakMap<LogEntry
   for (let i = 0; i < entries.length; i += 1) {
     tops[i] = top;
     const entry = entries[i];
-    top += measured.get(entry) ?? estimatedHeight(entry.text);
+    if (entry !== undefined) top += measured.get(entry) ?? estimatedHeight(entry.text);
   }
   tops[entries.length] = top;
   return tops;
+}
+
+/** The top of row `i` (the total height for the row count); 0 outside the list. */
+export function topAt(tops: Float64Array, i: number): number {
+  return tops[i] ?? 0;
 }
 
 /** The first row whose bottom lies below `y` (the row at `y`); the row count when none does. */
@@ -37,7 +42,7 @@ function rowAt(tops: Float64Array, y: number): number {
   let hi = count;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (tops[mid + 1] <= y) lo = mid + 1;
+    if (topAt(tops, mid + 1) <= y) lo = mid + 1;
     else hi = mid;
   }
   return lo;
