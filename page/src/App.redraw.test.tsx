@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SystemInfo } from './bridge';
 import App from './App';
 import { FIRST_CARDS, MORE_CARDS } from './features/editor/OptionsGrid';
-import { SYSTEM_INFO_POLL_MS } from './features/vault';
+import { SYSTEM_INFO_POLL_MS } from './features/system';
 import { byTestId, mountPoint } from './test/dom';
 import type { DomMount } from './test/dom';
 

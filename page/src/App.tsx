@@ -13,7 +13,8 @@ import { ChatPlayground } from './features/playground';
 import { ConnectModal } from './features/connect';
 import { applyTheme, ThemeModal } from './features/themes';
 import type { ThemeModalProps } from './features/themes';
-import { AssetVaultModal, useAssets, useSystemInfo, VramFitBadge } from './features/vault';
+import { useSystemInfo } from './features/system';
+import { AssetVaultModal, useAssets, VramFitBadge } from './features/vault';
 import type { AssetVaultModalProps } from './features/vault';
 import {
   AboutModal,

@@ -1,5 +1,5 @@
 import type { ModelAsset, SystemInfoSource } from '../../bridge';
-import { useSystemInfoValue } from './useSystemInfo';
+import { useSystemInfoValue } from '../system';
 import { vramFit } from './vramFit';
 import type { VramFitTone } from './vramFit';
 

@@ -1,9 +1,5 @@
 import type { DialogFilter } from '../../bridge';
 
-/** Period of the system information poll. */
-export const SYSTEM_INFO_POLL_MS = 2500;
-/** The value the GPU tuning gives n_gpu_layers. */
-export const GPU_AUTO_LAYERS = 99;
 /** Memory the server needs beyond the model file, as a factor of its size. */
 export const VRAM_OVERHEAD_FACTOR = 1.15;
 /** Share of the video memory a model may fill and still count as a full fit. */

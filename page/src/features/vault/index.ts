@@ -1,5 +1,3 @@
-export { createSystemInfoStore, useSystemInfo, useSystemInfoValue } from './useSystemInfo';
-export type { SystemInfoStore } from './useSystemInfo';
 export { useAssets } from './useAssets';
 export type { AssetsApi } from './useAssets';
 export { AssetVaultModal } from './AssetVaultModal';
@@ -8,4 +6,4 @@ export { VramFitBadge } from './VramFitBadge';
 export type { VramFitBadgeProps } from './VramFitBadge';
 export { vramFit } from './vramFit';
 export type { VramFit, VramFitTone } from './vramFit';
-export { SYSTEM_INFO_POLL_MS, GPU_AUTO_LAYERS, VRAM_OVERHEAD_FACTOR, VRAM_FIT_RATIO } from './constants';
+export { VRAM_OVERHEAD_FACTOR, VRAM_FIT_RATIO } from './constants';
