@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { apiBridge, hasDesktopHost } from './apiBridge';
-import { FakeDesktopHost, removeHosts, settle } from './fakeDesktopHost';
+import { FakeDesktopHost, removeHosts, settle } from '../test/fakeDesktopHost';
 import { rewriteExtension, rewriteFilters } from './filters';
 import type { LogEvent, StatusEvent } from './types';
 
