@@ -121,7 +121,7 @@ function Workspace() {
     () =>
       bindActions({
         activeTab,
-        showCommandBar: showCommandBar,
+        showCommandBar,
         isRunning: server.isRunning,
         openDialog,
         selectTab: setActiveTab,
