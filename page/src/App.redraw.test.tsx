@@ -66,7 +66,10 @@ beforeEach(() => {
   commits = 0;
   cardDraws.count = 0;
   installHost();
-  vi.stubGlobal('fetch', vi.fn(() => new Promise(() => undefined)));
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(() => new Promise(() => undefined)),
+  );
   dom = mountPoint();
 });
 

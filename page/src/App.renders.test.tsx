@@ -6,9 +6,7 @@ import { PRESETS } from './catalogue';
 import { byTestId, click, mountPoint } from './test/dom';
 import type { DomMount } from './test/dom';
 
-vi.mock('./catalogue/flags', async (importOriginal) =>
-  (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()),
-);
+vi.mock('./catalogue/flags', async (importOriginal) => (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()));
 
 // Counts how often the option grid is drawn, whatever the page does around it.
 const gridRenders = vi.hoisted(() => ({ count: 0 }));
@@ -40,7 +38,10 @@ beforeEach(() => {
     getSecret: () => null,
     setSecret: () => undefined,
   };
-  vi.stubGlobal('fetch', vi.fn(() => new Promise(() => undefined)));
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(() => new Promise(() => undefined)),
+  );
   dom = mountPoint();
 });
 
@@ -67,8 +68,8 @@ describe('what the option grid draws again', () => {
     const afterLine = gridRenders.count;
 
     gridRenders.count = 0;
-    await act(async () =>
-      void window.dispatchEvent(new KeyboardEvent('keydown', { key: 't', ctrlKey: true, bubbles: true, cancelable: true })),
+    await act(
+      async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 't', ctrlKey: true, bubbles: true, cancelable: true })),
     );
     const opening = gridRenders.count;
     gridRenders.count = 0;

@@ -4,9 +4,7 @@ import App from './App';
 import { accessibleName, byTestId, interactiveControls, mountPoint } from './test/dom';
 import type { DomMount } from './test/dom';
 
-vi.mock('./catalogue/flags', async (importOriginal) =>
-  (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()),
-);
+vi.mock('./catalogue/flags', async (importOriginal) => (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()));
 
 let dom: DomMount;
 let calls: string[];
@@ -49,7 +47,10 @@ beforeEach(() => {
   calls = [];
   localStorage.clear();
   installHost();
-  vi.stubGlobal('fetch', vi.fn(() => new Promise(() => undefined)));
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(() => new Promise(() => undefined)),
+  );
   dom = mountPoint();
 });
 

@@ -174,13 +174,7 @@ function Workspace() {
         systemInfo={systemInfo}
         isRunning={server.isRunning}
         activeTab={activeTab}
-        fitBadge={
-          <VramFitBadge
-            modelPath={options.activeModelPath}
-            models={assets.assets?.models ?? []}
-            systemInfo={systemInfo}
-          />
-        }
+        fitBadge={<VramFitBadge modelPath={options.activeModelPath} models={assets.assets?.models ?? []} systemInfo={systemInfo} />}
         onSelectDiscoveredBinary={assets.selectDiscoveredBinary}
         onSelectDiscoveredModel={assets.selectDiscoveredModel}
       />
@@ -191,9 +185,7 @@ function Workspace() {
         className="relative flex min-h-0 flex-1 flex-col overflow-hidden"
         data-testid="work-area"
       >
-        {activeTab === 'flags' && (
-          <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />
-        )}
+        {activeTab === 'flags' && <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />}
         {activeTab === 'terminal' && (
           <ConsoleTab
             logStore={server.logStore}
@@ -223,17 +215,8 @@ function Workspace() {
         onToggleVisible={settingsActions.toggleCommandBar}
       />
 
-      <HelpModal
-        isOpen={dialogs.helpIngest}
-        onClose={closers.helpIngest}
-        binaryPath={binaryPath}
-        onImportFlags={flagImports.importFlags}
-      />
-      <CustomFlagModal
-        isOpen={dialogs.customFlag}
-        onClose={closers.customFlag}
-        onAddFlag={flagImports.addCustomFlag}
-      />
+      <HelpModal isOpen={dialogs.helpIngest} onClose={closers.helpIngest} binaryPath={binaryPath} onImportFlags={flagImports.importFlags} />
+      <CustomFlagModal isOpen={dialogs.customFlag} onClose={closers.customFlag} onAddFlag={flagImports.addCustomFlag} />
       <VaultDialog isOpen={dialogs.vault} onClose={closers.vault} assets={assets} />
       <AboutModal isOpen={dialogs.about} onClose={closers.about} openExternal={openExternal} />
       <ThemeDialog isOpen={dialogs.themes} onClose={closers.themes} />

@@ -226,7 +226,13 @@ describe('with the desktop host', () => {
   it.each([
     ['scanAssets', 'scan_assets', () => apiBridge.scanAssets(), scan, { ...scan, models: [{ name: 'm', path: '/m' }] }],
     ['getSystemInfo', 'get_system_info', () => apiBridge.getSystemInfo(), system, { ...system, cpuCores: '4' }],
-    ['startProcess', 'start_process', () => apiBridge.startProcess({ binaryPath: '/b', args: [] }), { success: false, pid: null, error: 'no' }, 'started'],
+    [
+      'startProcess',
+      'start_process',
+      () => apiBridge.startProcess({ binaryPath: '/b', args: [] }),
+      { success: false, pid: null, error: 'no' },
+      'started',
+    ],
     ['stopProcess', 'stop_process', () => apiBridge.stopProcess(), { success: true, error: null, message: null }, [true]],
     ['extractHelp', 'extract_help', () => apiBridge.extractHelp('/b'), { output: 'usage', success: true }, { success: 'yes' }],
   ])('%s hands a well-formed answer back and fails on one of another shape', async (_name, command, call, good, bad) => {
@@ -249,9 +255,7 @@ describe('with the desktop host', () => {
   it('passes a refusal text on unchanged', async () => {
     const host = desktop();
     host.respond = (name) =>
-      name === 'is_running'
-        ? { refuse: 'Command isRunning not found' }
-        : { refuse: 'Secret store unavailable: no Secret Service' };
+      name === 'is_running' ? { refuse: 'Command isRunning not found' } : { refuse: 'Secret store unavailable: no Secret Service' };
     await expect(apiBridge.isRunning()).rejects.toBe('Command isRunning not found');
     await expect(apiBridge.setSecret('api_key', 'k')).rejects.toBe('Secret store unavailable: no Secret Service');
     await expect(apiBridge.saveFile({ defaultPath: 'a', content: 'b', filters: [] })).rejects.toBe(
@@ -377,11 +381,7 @@ describe('events from the desktop host', () => {
       { type: 'stdout', text: 'i\n' },
       { type: 'stdout', text: 's\n' },
     ]);
-    expect(statuses).toStrictEqual([
-      { state: 'error', error: 'spawn failed' },
-      { state: 'stopped', exitCode: 3 },
-      { state: 'stopped' },
-    ]);
+    expect(statuses).toStrictEqual([{ state: 'error', error: 'spawn failed' }, { state: 'stopped', exitCode: 3 }, { state: 'stopped' }]);
   });
 
   it('ends a confirmed subscription with the id the shell gave', async () => {
@@ -394,9 +394,7 @@ describe('events from the desktop host', () => {
     host.send([['orvane:log', { type: 'stdout', text: 'late\n' }]]);
     await settle();
     const listenedId = 100;
-    expect(host.callsNamed('plugin:event|unlisten').map((call) => call.payload)).toEqual([
-      { event: 'orvane:log', eventId: listenedId },
-    ]);
+    expect(host.callsNamed('plugin:event|unlisten').map((call) => call.payload)).toEqual([{ event: 'orvane:log', eventId: listenedId }]);
     expect(seen).toEqual([]);
   });
 
@@ -416,9 +414,7 @@ describe('events from the desktop host', () => {
 
     host.answer(listen!.id, 7);
     await settle();
-    expect(host.callsNamed('plugin:event|unlisten').map((call) => call.payload)).toEqual([
-      { event: 'orvane:status', eventId: 7 },
-    ]);
+    expect(host.callsNamed('plugin:event|unlisten').map((call) => call.payload)).toEqual([{ event: 'orvane:status', eventId: 7 }]);
     expect(seen).toEqual([]);
   });
 

@@ -86,9 +86,7 @@ export const apiBridge: HostApi = {
   },
 
   openDirectory(): Promise<string | null> {
-    return route('openDirectory', [], async () =>
-      textOrNull(await invokeHost('plugin:dialog|open', { directory: true, multiple: false })),
-    );
+    return route('openDirectory', [], async () => textOrNull(await invokeHost('plugin:dialog|open', { directory: true, multiple: false })));
   },
 
   saveFile(...args: [request: SaveRequest]): Promise<string | null> {
@@ -141,9 +139,7 @@ export const apiBridge: HostApi = {
   },
 
   getSystemInfo(): Promise<SystemInfo> {
-    return route('getSystemInfo', [], async () =>
-      narrowAnswer<SystemInfo>('get_system_info', await invokeHost('get_system_info', {})),
-    );
+    return route('getSystemInfo', [], async () => narrowAnswer<SystemInfo>('get_system_info', await invokeHost('get_system_info', {})));
   },
 
   onLog(...args: [callback: (event: LogEvent) => void]): Promise<Unsubscribe> {
@@ -155,9 +151,7 @@ export const apiBridge: HostApi = {
   },
 
   getSecret(...args: [id: SecretId]): Promise<string | null> {
-    return route('getSecret', args, async () =>
-      textOrNull(await invokeHost('plugin:orvane|secret_get', { id: args[0] })),
-    );
+    return route('getSecret', args, async () => textOrNull(await invokeHost('plugin:orvane|secret_get', { id: args[0] })));
   },
 
   setSecret(...args: [id: SecretId, value: string]): Promise<void> {

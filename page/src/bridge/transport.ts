@@ -23,10 +23,7 @@ export interface QtChannel {
   objects: Record<string, unknown>;
 }
 
-export type QWebChannelConstructor = new (
-  transport: unknown,
-  initCallback: (channel: QtChannel) => void,
-) => unknown;
+export type QWebChannelConstructor = new (transport: unknown, initCallback: (channel: QtChannel) => void) => unknown;
 
 export interface HostGlobals {
   qt?: { webChannelTransport?: unknown };

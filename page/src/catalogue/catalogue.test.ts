@@ -10,18 +10,32 @@ function countBy(key: (f: FlagDefinition) => string): Record<string, number> {
 
 function fitsType(def: FlagDefinition, value: FlagValue): boolean {
   switch (def.type) {
-    case 'number': return typeof value === 'number' && Number.isFinite(value);
-    case 'boolean': return typeof value === 'boolean';
-    case 'enum': return typeof value === 'string' && (def.options ?? []).includes(value);
-    default: return typeof value === 'string';
+    case 'number':
+      return typeof value === 'number' && Number.isFinite(value);
+    case 'boolean':
+      return typeof value === 'boolean';
+    case 'enum':
+      return typeof value === 'string' && (def.options ?? []).includes(value);
+    default:
+      return typeof value === 'string';
   }
 }
 
 describe('option catalogue', () => {
   it('has twelve categories in sidebar order with unique ids', () => {
     expect(CATEGORIES.map((c) => c.id)).toEqual([
-      'model', 'gpu', 'context', 'server', 'sampling', 'multimodal',
-      'speculative', 'embeddings', 'templates', 'performance', 'logging', 'custom',
+      'model',
+      'gpu',
+      'context',
+      'server',
+      'sampling',
+      'multimodal',
+      'speculative',
+      'embeddings',
+      'templates',
+      'performance',
+      'logging',
+      'custom',
     ]);
     for (const c of CATEGORIES) expect(c.label && c.iconName && c.desc).toBeTruthy();
   });
@@ -48,8 +62,17 @@ describe('option catalogue', () => {
 
   it('counts options per category and per type', () => {
     expect(countBy((f) => f.category)).toEqual({
-      model: 11, gpu: 12, context: 15, server: 17, sampling: 18, multimodal: 2,
-      speculative: 5, embeddings: 3, templates: 6, performance: 6, logging: 7,
+      model: 11,
+      gpu: 12,
+      context: 15,
+      server: 17,
+      sampling: 18,
+      multimodal: 2,
+      speculative: 5,
+      embeddings: 3,
+      templates: 6,
+      performance: 6,
+      logging: 7,
     });
     expect(countBy((f) => f.type)).toEqual({ number: 42, boolean: 19, string: 18, file: 13, enum: 8, directory: 2 });
   });
@@ -57,8 +80,19 @@ describe('option catalogue', () => {
   it('gives detailed help to exactly the thirteen marked options', () => {
     const withHelp = DEFAULT_FLAGS.filter((f) => f.detailedHelp !== undefined).map((f) => f.id);
     expect(withHelp).toEqual([
-      'model', 'model_url', 'hf_repo', 'hf_file', 'alias', 'n_gpu_layers', 'flash_attn', 'no_mmap',
-      'ctx_size', 'batch_size', 'parallel', 'models_dir', 'cache_ram',
+      'model',
+      'model_url',
+      'hf_repo',
+      'hf_file',
+      'alias',
+      'n_gpu_layers',
+      'flash_attn',
+      'no_mmap',
+      'ctx_size',
+      'batch_size',
+      'parallel',
+      'models_dir',
+      'cache_ram',
     ]);
     for (const id of withHelp) {
       expect(DEFAULT_FLAGS.find((f) => f.id === id)!.detailedHelp!.trim().length).toBeGreaterThan(20);
@@ -70,8 +104,22 @@ describe('option catalogue', () => {
     expect(serverOnly).toEqual(DEFAULT_FLAGS.filter((f) => f.category === 'server' && f.id !== 'cache_ram').map((f) => f.id));
     expect(serverOnly).toHaveLength(17);
     expect(DEFAULT_FLAGS.filter((f) => f.quickAction).map((f) => f.id)).toEqual([
-      'model', 'n_gpu_layers', 'flash_attn', 'ctx_size', 'cont_batching', 'host', 'port', 'parallel',
-      'models_dir', 'jinja', 'temp', 'mmproj', 'model_draft', 'embedding', 'reranking', 'threads',
+      'model',
+      'n_gpu_layers',
+      'flash_attn',
+      'ctx_size',
+      'cont_batching',
+      'host',
+      'port',
+      'parallel',
+      'models_dir',
+      'jinja',
+      'temp',
+      'mmproj',
+      'model_draft',
+      'embedding',
+      'reranking',
+      'threads',
     ]);
   });
 
@@ -81,9 +129,7 @@ describe('option catalogue', () => {
     expect(byId('mirostat').defaultValue).toBe('0');
     expect(byId('cache_type_v').options).toEqual(['f16', 'q8_0', 'q4_0', 'q4_1', 'iq4_nl', 'q5_0', 'q5_1', 'bf16', 'f32']);
     expect(byId('pooling').options).toEqual(['none', 'mean', 'cls', 'last', 'rank']);
-    const filtered = Object.fromEntries(
-      DEFAULT_FLAGS.filter((f) => f.fileFilters).map((f) => [f.id, f.fileFilters]),
-    );
+    const filtered = Object.fromEntries(DEFAULT_FLAGS.filter((f) => f.fileFilters).map((f) => [f.id, f.fileFilters]));
     expect(filtered).toEqual({
       model: [{ name: 'GGUF Models', extensions: ['gguf'] }],
       lora: [{ name: 'GGUF LoRA', extensions: ['gguf'] }],
@@ -108,17 +154,36 @@ describe('option catalogue', () => {
       }
     }
     expect(PRESETS[0].values).toEqual({
-      n_gpu_layers: 99, flash_attn: 'on', cont_batching: true, ctx_size: 8192, batch_size: 2048,
-      ubatch_size: 512, host: '127.0.0.1', port: 8080, parallel: 1, temp: 0.7, min_p: 0.05,
+      n_gpu_layers: 99,
+      flash_attn: 'on',
+      cont_batching: true,
+      ctx_size: 8192,
+      batch_size: 2048,
+      ubatch_size: 512,
+      host: '127.0.0.1',
+      port: 8080,
+      parallel: 1,
+      temp: 0.7,
+      min_p: 0.05,
     });
   });
 
   it('is frozen all the way down', () => {
     const flags = DEFAULT_FLAGS as unknown as FlagDefinition[];
-    expect(() => { (flags as unknown as unknown[]).push({}); }).toThrow();
-    expect(() => { (flags[0] as { name: string }).name = 'x'; }).toThrow();
-    expect(() => { (flags[0].fileFilters![0].extensions as string[]).push('bin'); }).toThrow();
-    expect(() => { (PRESETS[0].values as Record<string, unknown>).temp = 1; }).toThrow();
-    expect(() => { (CATEGORIES[0] as { label: string }).label = 'x'; }).toThrow();
+    expect(() => {
+      (flags as unknown as unknown[]).push({});
+    }).toThrow();
+    expect(() => {
+      (flags[0] as { name: string }).name = 'x';
+    }).toThrow();
+    expect(() => {
+      (flags[0].fileFilters![0].extensions as string[]).push('bin');
+    }).toThrow();
+    expect(() => {
+      (PRESETS[0].values as Record<string, unknown>).temp = 1;
+    }).toThrow();
+    expect(() => {
+      (CATEGORIES[0] as { label: string }).label = 'x';
+    }).toThrow();
   });
 });

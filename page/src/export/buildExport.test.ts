@@ -41,9 +41,7 @@ const commandLine = (kind: 'bat' | 'ps1' | 'sh', m: ValueModel): string => {
 describe('launcher scripts', () => {
   it('writes the batch script with CR LF after every line', () => {
     const file = buildExport('bat', firstRun, NOW);
-    expect(file.content).toBe(
-      `@echo off\r\necho Starting llama.cpp...\r\n"llama-server.exe" ${FIRST_ARGS}\r\npause\r\n`,
-    );
+    expect(file.content).toBe(`@echo off\r\necho Starting llama.cpp...\r\n"llama-server.exe" ${FIRST_ARGS}\r\npause\r\n`);
     expect(file.fileName).toBe('run_orvane.bat');
     expect(file.filters).toEqual([{ name: 'BAT', extensions: ['bat'] }]);
   });
@@ -59,9 +57,7 @@ describe('launcher scripts', () => {
 
   it('writes the shell script with LF, naming llama-server.exe when nothing is chosen', () => {
     const file = buildExport('sh', firstRun, NOW);
-    expect(file.content).toBe(
-      `#!/bin/bash\n# llama.cpp Bash Launcher\necho "Starting llama.cpp..."\n"llama-server.exe" ${FIRST_ARGS}\n`,
-    );
+    expect(file.content).toBe(`#!/bin/bash\n# llama.cpp Bash Launcher\necho "Starting llama.cpp..."\n"llama-server.exe" ${FIRST_ARGS}\n`);
     expect(file.content).not.toContain('\r');
     expect(file.fileName).toBe('run_orvane.sh');
   });
@@ -79,7 +75,8 @@ describe('launcher scripts', () => {
       flagValues: { model: 'D:\\My Models\\qwen 7b.gguf', alias: 'my-model', n_gpu_layers: -1 },
       enabledFlags: { model: true, alias: true, n_gpu_layers: true },
     };
-    const expected = '"C:\\Program Files\\llama\\llama-server.exe" --model "D:\\My Models\\qwen 7b.gguf" --alias my-model --n-gpu-layers -1';
+    const expected =
+      '"C:\\Program Files\\llama\\llama-server.exe" --model "D:\\My Models\\qwen 7b.gguf" --alias my-model --n-gpu-layers -1';
     expect(commandLine('bat', m)).toBe(expected);
     expect(commandLine('ps1', m)).toBe(`& ${expected}`);
     expect(commandLine('sh', { ...m, binaryPath: '/opt/llama/llama-server' })).toBe(

@@ -25,7 +25,11 @@ function batScript(executable: string, args: string[]): string {
 
 function ps1Script(executable: string, args: string[]): string {
   const text = lines(
-    ['# llama.cpp PowerShell Launcher', 'Write-Host "Starting llama.cpp..." -ForegroundColor Cyan', `& ${ps1CommandLine(executable, args)}`],
+    [
+      '# llama.cpp PowerShell Launcher',
+      'Write-Host "Starting llama.cpp..." -ForegroundColor Cyan',
+      `& ${ps1CommandLine(executable, args)}`,
+    ],
     CRLF,
   );
   // Windows PowerShell reads a script without a byte-order mark in the ANSI

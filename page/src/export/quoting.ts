@@ -181,9 +181,7 @@ export function refuseLineBreaks(texts: readonly string[]): void {
 export function cmdCheckedLine(words: string): string {
   const line = cmdLiteral(words);
   if (line.length > CMD_MAX_LINE) {
-    throw new ScriptBuildError(
-      `The command line is ${line.length} characters long; a Windows batch script reads at most ${CMD_MAX_LINE}.`,
-    );
+    throw new ScriptBuildError(`The command line is ${line.length} characters long; a Windows batch script reads at most ${CMD_MAX_LINE}.`);
   }
   return line;
 }

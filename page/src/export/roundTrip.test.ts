@@ -6,7 +6,12 @@ import { buildExport, launchScript } from './buildExport';
 import { AWKWARD, MULTILINE } from '../test/awkwardTexts';
 
 // Node's modules are loaded by name so the page's type check needs no Node typings.
-interface SpawnResult { status: number | null; stdout: Uint8Array; stderr: Uint8Array; error?: Error }
+interface SpawnResult {
+  status: number | null;
+  stdout: Uint8Array;
+  stderr: Uint8Array;
+  error?: Error;
+}
 interface ChildProcessModule {
   spawnSync(cmd: string, args: string[], options: Record<string, unknown>): SpawnResult;
 }
@@ -17,14 +22,13 @@ interface FsModule {
   readFileSync(path: string): Uint8Array;
   rmSync(path: string, options: Record<string, unknown>): void;
 }
-const load = <T,>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
+const load = <T>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
 const cp = await load<ChildProcessModule>('node:child_process');
 const fs = await load<FsModule>('node:fs');
 const os = await load<{ tmpdir(): string }>('node:os');
 const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
 
 const utf8 = new TextDecoder('utf-8', { fatal: true });
-
 
 function run(cmd: string, args: string[], options: Record<string, unknown> = {}): SpawnResult {
   return cp.spawnSync(cmd, args, { timeout: 180_000, ...options });
@@ -53,7 +57,7 @@ describe('exported shell script under bash', () => {
   function standIn(folder: string): string {
     fs.mkdirSync(folder, { recursive: true });
     const path = `${folder}/print-args`;
-    fs.writeFileSync(path, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$ORVANE_ARGS_OUT\"\n", { mode: 0o755 });
+    fs.writeFileSync(path, '#!/bin/sh\nprintf \'%s\\0\' "$@" > "$ORVANE_ARGS_OUT"\n', { mode: 0o755 });
     return path;
   }
 
@@ -81,15 +85,17 @@ describe('exported shell script under bash', () => {
 
   it('carries a whole exported value model', () => {
     const exe = standIn(`${dir}/model`);
-    const content = buildExport('sh', {
-      binaryPath: exe,
-      flags: DEFAULT_FLAGS,
-      flagValues: { model: '/m/My "best" model $1.gguf', api_key: "k'&`x`", temp: 0.05, seed: -1 },
-      enabledFlags: { model: true, api_key: true, temp: true, seed: true },
-    }, new Date()).content;
-    expect(runSh(content)).toEqual([
-      '--model', '/m/My "best" model $1.gguf', '--api-key', "k'&`x`", '--temp', '0.05', '--seed', '-1',
-    ]);
+    const content = buildExport(
+      'sh',
+      {
+        binaryPath: exe,
+        flags: DEFAULT_FLAGS,
+        flagValues: { model: '/m/My "best" model $1.gguf', api_key: "k'&`x`", temp: 0.05, seed: -1 },
+        enabledFlags: { model: true, api_key: true, temp: true, seed: true },
+      },
+      new Date(),
+    ).content;
+    expect(runSh(content)).toEqual(['--model', '/m/My "best" model $1.gguf', '--api-key', "k'&`x`", '--temp', '0.05', '--seed', '-1']);
   });
 });
 
@@ -100,7 +106,7 @@ describe.skipIf(!pwsh)(`exported PowerShell script${pwsh ? '' : ' (skipped: neit
     const folder = `${dir}/ps`;
     fs.mkdirSync(folder, { recursive: true });
     const exe = `${folder}/print-args`;
-    fs.writeFileSync(exe, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$ORVANE_ARGS_OUT\"\n", { mode: 0o755 });
+    fs.writeFileSync(exe, '#!/bin/sh\nprintf \'%s\\0\' "$@" > "$ORVANE_ARGS_OUT"\n', { mode: 0o755 });
     const args = [...AWKWARD, ...MULTILINE];
     const scriptPath = `${folder}/run_orvane.ps1`;
     fs.writeFileSync(scriptPath, launchScript('ps1', exe, args));
@@ -182,7 +188,9 @@ describe.skipIf(batSkip !== null)(`exported batch script under wine's cmd${batSk
 
   it('leaves environment references unexpanded', () => {
     expect(runBat(['%PATH_SENTINEL%', '!PATH_SENTINEL!', '"%PATH_SENTINEL%"'])).toEqual([
-      '%PATH_SENTINEL%', '!PATH_SENTINEL!', '"%PATH_SENTINEL%"',
+      '%PATH_SENTINEL%',
+      '!PATH_SENTINEL!',
+      '"%PATH_SENTINEL%"',
     ]);
   }, 200_000);
 });

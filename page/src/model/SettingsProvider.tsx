@@ -73,8 +73,7 @@ export function SettingsProvider({ deps, children }: SettingsProviderProps) {
   const live = useRef<Settings | null>(null);
   live.current ??= liveView(latest);
 
-  const { binaryPath, flags, flagValues, enabledFlags, serverHost, serverPort, apiKey, activeModelPath, activeModelName } =
-    settings;
+  const { binaryPath, flags, flagValues, enabledFlags, serverHost, serverPort, apiKey, activeModelPath, activeModelName } = settings;
   const options = useMemo<OptionSettings>(
     () => ({ binaryPath, flags, flagValues, enabledFlags, serverHost, serverPort, apiKey, activeModelPath, activeModelName }),
     [binaryPath, flags, flagValues, enabledFlags, serverHost, serverPort, apiKey, activeModelPath, activeModelName],

@@ -12,9 +12,27 @@ const firstEnabled = PRESETS[0].enabledFlags;
 const preset = (id: string) => PRESETS.find((p) => p.id === id)!;
 
 const FIRST_RUN = [
-  '--n-gpu-layers', '99', '--flash-attn', 'on', '--ctx-size', '8192', '--batch-size', '2048',
-  '--ubatch-size', '512', '--cont-batching', '--host', '127.0.0.1', '--port', '8080', '--parallel', '1',
-  '--temp', '0.7', '--min-p', '0.05',
+  '--n-gpu-layers',
+  '99',
+  '--flash-attn',
+  'on',
+  '--ctx-size',
+  '8192',
+  '--batch-size',
+  '2048',
+  '--ubatch-size',
+  '512',
+  '--cont-batching',
+  '--host',
+  '127.0.0.1',
+  '--port',
+  '8080',
+  '--parallel',
+  '1',
+  '--temp',
+  '0.7',
+  '--min-p',
+  '0.05',
 ];
 
 function args(values: FlagValues, enabled: EnabledFlags, binary = '', flags: readonly FlagDefinition[] = DEFAULT_FLAGS) {
@@ -27,18 +45,17 @@ describe('buildCommandArgs', () => {
     expect(FIRST_RUN).toHaveLength(21);
   });
 
-  it.each([
-    ['C:\\llama\\llama-cli.exe'],
-    ['/opt/llama/LLAMA-CLI'],
-    ['llama-mtmd-cli'],
-  ])('drops server-only options for a cli executable (%s)', (binary) => {
-    const out = args(firstValues, firstEnabled, binary);
-    expect(out).toHaveLength(15);
-    expect(out).not.toContain('--host');
-    expect(out).not.toContain('--port');
-    expect(out).not.toContain('--parallel');
-    expect(out).not.toContain('8080');
-  });
+  it.each([['C:\\llama\\llama-cli.exe'], ['/opt/llama/LLAMA-CLI'], ['llama-mtmd-cli']])(
+    'drops server-only options for a cli executable (%s)',
+    (binary) => {
+      const out = args(firstValues, firstEnabled, binary);
+      expect(out).toHaveLength(15);
+      expect(out).not.toContain('--host');
+      expect(out).not.toContain('--port');
+      expect(out).not.toContain('--parallel');
+      expect(out).not.toContain('8080');
+    },
+  );
 
   it.each([
     ['/usr/bin/llama-server'],
@@ -71,7 +88,9 @@ describe('buildCommandArgs', () => {
   });
 
   it('writes the true-default booleans as soon as they are switched on', () => {
-    const on = Object.fromEntries(['cont_batching', 'metrics', 'slots_endpoint', 'props_endpoint', 'jinja', 'warmup'].map((id) => [id, true]));
+    const on = Object.fromEntries(
+      ['cont_batching', 'metrics', 'slots_endpoint', 'props_endpoint', 'jinja', 'warmup'].map((id) => [id, true]),
+    );
     expect(args({}, on)).toEqual(['--cont-batching', '--metrics', '--slots', '--props', '--jinja', '--warmup']);
   });
 
@@ -94,7 +113,9 @@ describe('buildCommandArgs', () => {
     ['off', []],
     ['auto', []],
   ] as const)('writes flash_attn %j as %j when its live record is a bare switch', (value, expected) => {
-    const flags = DEFAULT_FLAGS.map((def) => (def.id === 'flash_attn' ? { ...def, type: 'boolean' as const, options: undefined, defaultValue: false } : def));
+    const flags = DEFAULT_FLAGS.map((def) =>
+      def.id === 'flash_attn' ? { ...def, type: 'boolean' as const, options: undefined, defaultValue: false } : def,
+    );
     expect(args({ flash_attn: value }, { flash_attn: true }, '', flags)).toEqual(expected);
   });
 
@@ -116,14 +137,27 @@ describe('buildCommandArgs', () => {
   it('keeps a text as one argument with its blanks and quote marks', () => {
     const values = { lora_scaled: 'C:\\My Loras\\style.gguf 0.5', alias: '"quoted"' };
     expect(args(values, { lora_scaled: true, alias: true })).toEqual([
-      '--alias', '"quoted"', '--lora-scaled', 'C:\\My Loras\\style.gguf 0.5',
+      '--alias',
+      '"quoted"',
+      '--lora-scaled',
+      'C:\\My Loras\\style.gguf 0.5',
     ]);
   });
 
   it('writes only long options, also where the id differs', () => {
     const on = { webui_path: true, slots_endpoint: true, draft_max: true, draft_min: true, cpu_mask: true, mirostat: true };
     expect(args({ webui_path: '/srv/ui', cpu_mask: 'ff' }, on)).toEqual([
-      '--path', '/srv/ui', '--slots', '--mirostat', '0', '--draft-max', '16', '--draft-min', '5', '--cpu-mask', 'ff',
+      '--path',
+      '/srv/ui',
+      '--slots',
+      '--mirostat',
+      '0',
+      '--draft-max',
+      '16',
+      '--draft-min',
+      '5',
+      '--cpu-mask',
+      'ff',
     ]);
   });
 
@@ -132,7 +166,11 @@ describe('buildCommandArgs', () => {
   });
 
   it('writes the image and chat template file for a cli executable too', () => {
-    const out = args({ image: 'a.png', chat_template_file: 't.jinja', host: '0.0.0.0' }, { image: true, chat_template_file: true, host: true }, 'llama-mtmd-cli');
+    const out = args(
+      { image: 'a.png', chat_template_file: 't.jinja', host: '0.0.0.0' },
+      { image: true, chat_template_file: true, host: true },
+      'llama-mtmd-cli',
+    );
     expect(out).toEqual(['--image', 'a.png', '--chat-template-file', 't.jinja']);
   });
 });
@@ -141,9 +179,31 @@ describe('presets and reset', () => {
   it('merges low-vram after a first run: new options follow in list order, shared ones change', () => {
     const merged = applyPreset({ flagValues: firstValues, enabledFlags: firstEnabled }, preset('low-vram'));
     expect(args(merged.flagValues, merged.enabledFlags)).toEqual([
-      '--n-gpu-layers', '32', '--flash-attn', 'on', '--ctx-size', '4096', '--batch-size', '512',
-      '--ubatch-size', '256', '--cont-batching', '--cache-type-k', 'q4_0', '--cache-type-v', 'q4_0',
-      '--host', '127.0.0.1', '--port', '8080', '--parallel', '1', '--temp', '0.7', '--min-p', '0.05',
+      '--n-gpu-layers',
+      '32',
+      '--flash-attn',
+      'on',
+      '--ctx-size',
+      '4096',
+      '--batch-size',
+      '512',
+      '--ubatch-size',
+      '256',
+      '--cont-batching',
+      '--cache-type-k',
+      'q4_0',
+      '--cache-type-v',
+      'q4_0',
+      '--host',
+      '127.0.0.1',
+      '--port',
+      '8080',
+      '--parallel',
+      '1',
+      '--temp',
+      '0.7',
+      '--min-p',
+      '0.05',
     ]);
     expect(Object.keys(merged.flagValues)).toEqual([...Object.keys(firstValues), 'cache_type_k', 'cache_type_v']);
     expect(PRESETS[0].values).toEqual(firstValues);
@@ -201,8 +261,11 @@ describe('client values', () => {
     expect(serverHost({ host: '' })).toBe('127.0.0.1');
     expect(serverHost({ host: '0.0.0.0' })).toBe('0.0.0.0');
     expect(clientValues({ port: 9001, api_key: 'sk-1', model: 'C:\\models/sub\\qwen.gguf' })).toEqual({
-      serverHost: '127.0.0.1', serverPort: 9001, apiKey: 'sk-1',
-      activeModelPath: 'C:\\models/sub\\qwen.gguf', activeModelName: 'qwen.gguf',
+      serverHost: '127.0.0.1',
+      serverPort: 9001,
+      apiKey: 'sk-1',
+      activeModelPath: 'C:\\models/sub\\qwen.gguf',
+      activeModelName: 'qwen.gguf',
     });
     expect(clientValues({})).toMatchObject({ apiKey: '', activeModelPath: '', activeModelName: null });
     expect(activeModelName('plain.gguf')).toBe('plain.gguf');

@@ -27,12 +27,7 @@ export function valueText(value: FlagValue): string {
  * The server's argument list for the current choices. Only long options are
  * written, in list order; nothing is quoted here, each text is one argument.
  */
-export function buildCommandArgs(
-  flags: FlagList,
-  flagValues: FlagValues,
-  enabledFlags: EnabledFlags,
-  binaryPath: string,
-): string[] {
+export function buildCommandArgs(flags: FlagList, flagValues: FlagValues, enabledFlags: EnabledFlags, binaryPath: string): string[] {
   const cli = isCliBinary(binaryPath);
   const args: string[] = [];
   for (const def of flags) {

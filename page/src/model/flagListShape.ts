@@ -26,14 +26,19 @@ function readFlagDefinition(value: unknown): FlagDefinition | null {
   if (!isObject(value)) return null;
   const v = value;
   const ok =
-    isText(v.id) && v.id !== '' &&
-    isText(v.flag) && v.flag.startsWith('-') &&
+    isText(v.id) &&
+    v.id !== '' &&
+    isText(v.flag) &&
+    v.flag.startsWith('-') &&
     isText(v.name) &&
     isText(v.category) &&
-    isText(v.type) && (FLAG_TYPES as readonly string[]).includes(v.type) &&
+    isText(v.type) &&
+    (FLAG_TYPES as readonly string[]).includes(v.type) &&
     optional(v.short, isText) &&
     optional(v.defaultValue, (d) => isText(d) || isNumber(d) || typeof d === 'boolean') &&
-    optional(v.min, isNumber) && optional(v.max, isNumber) && optional(v.step, isNumber) &&
+    optional(v.min, isNumber) &&
+    optional(v.max, isNumber) &&
+    optional(v.step, isNumber) &&
     optional(v.unit, isText) &&
     optional(v.options, isTextList) &&
     optional(v.isServerOnly, (b) => typeof b === 'boolean') &&

@@ -16,7 +16,12 @@ function store(items: Record<string, string> = {}): StorageLike & { items: Recor
 }
 
 const customFlag: FlagDefinition = {
-  id: 'my_opt', flag: '--my-opt', name: 'My Option', category: 'custom', type: 'string', description: '',
+  id: 'my_opt',
+  flag: '--my-opt',
+  name: 'My Option',
+  category: 'custom',
+  type: 'string',
+  description: '',
 };
 
 afterEach(() => vi.restoreAllMocks());
@@ -35,15 +40,17 @@ describe('loading the stored settings', () => {
   });
 
   it('reads valid stored texts whole, without merging the preset', () => {
-    const s = loadSettings(store({
-      [STORAGE_KEYS.binaryPath]: 'C:\\llama\\llama-server.exe',
-      [STORAGE_KEYS.flagValues]: '{"ctx_size":4096,"flash_attn":"off","model":"m.gguf"}',
-      [STORAGE_KEYS.enabledFlags]: '{"ctx_size":true,"model":false}',
-      [STORAGE_KEYS.showCommandBar]: 'false',
-      [STORAGE_KEYS.customFolders]: '["D:\\\\models"]',
-      [STORAGE_KEYS.theme]: 'dracula',
-      [STORAGE_KEYS.flagsMatrix]: JSON.stringify([customFlag, ...DEFAULT_FLAGS]),
-    }));
+    const s = loadSettings(
+      store({
+        [STORAGE_KEYS.binaryPath]: 'C:\\llama\\llama-server.exe',
+        [STORAGE_KEYS.flagValues]: '{"ctx_size":4096,"flash_attn":"off","model":"m.gguf"}',
+        [STORAGE_KEYS.enabledFlags]: '{"ctx_size":true,"model":false}',
+        [STORAGE_KEYS.showCommandBar]: 'false',
+        [STORAGE_KEYS.customFolders]: '["D:\\\\models"]',
+        [STORAGE_KEYS.theme]: 'dracula',
+        [STORAGE_KEYS.flagsMatrix]: JSON.stringify([customFlag, ...DEFAULT_FLAGS]),
+      }),
+    );
     expect(s.binaryPath).toBe('C:\\llama\\llama-server.exe');
     expect(s.flagValues).toEqual({ ctx_size: 4096, flash_attn: 'off', model: 'm.gguf' });
     expect(s.enabledFlags).toEqual({ ctx_size: true, model: false });
@@ -70,15 +77,17 @@ describe('loading the stored settings', () => {
     ['an array', '[1,2]'],
     ['a number', '42'],
     ['a text', '"x"'],
-  ])('falls back to each key\'s default when its text is %s', (_what, text) => {
+  ])("falls back to each key's default when its text is %s", (_what, text) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const s = loadSettings(store({
-      [STORAGE_KEYS.flagValues]: text,
-      [STORAGE_KEYS.enabledFlags]: text,
-      [STORAGE_KEYS.showCommandBar]: text,
-      [STORAGE_KEYS.customFolders]: text,
-      [STORAGE_KEYS.flagsMatrix]: text,
-    }));
+    const s = loadSettings(
+      store({
+        [STORAGE_KEYS.flagValues]: text,
+        [STORAGE_KEYS.enabledFlags]: text,
+        [STORAGE_KEYS.showCommandBar]: text,
+        [STORAGE_KEYS.customFolders]: text,
+        [STORAGE_KEYS.flagsMatrix]: text,
+      }),
+    );
     expect(s.flagValues).toEqual(PRESETS[0].values);
     expect(s.enabledFlags).toEqual(PRESETS[0].enabledFlags);
     expect(s.showCommandBar).toBe(true);
@@ -89,10 +98,12 @@ describe('loading the stored settings', () => {
 
   it('keeps usable entries of a map and leaves out the others with a warning', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const s = loadSettings(store({
-      [STORAGE_KEYS.flagValues]: '{"temp":0.5,"bad":{"x":1},"cleared":null}',
-      [STORAGE_KEYS.enabledFlags]: '{"temp":true,"odd":"yes"}',
-    }));
+    const s = loadSettings(
+      store({
+        [STORAGE_KEYS.flagValues]: '{"temp":0.5,"bad":{"x":1},"cleared":null}',
+        [STORAGE_KEYS.enabledFlags]: '{"temp":true,"odd":"yes"}',
+      }),
+    );
     expect(s.flagValues).toEqual({ temp: 0.5, cleared: '', flash_attn: 'on' });
     expect(s.enabledFlags).toEqual({ temp: true });
     expect(warn).toHaveBeenCalledTimes(2);
@@ -127,8 +138,12 @@ describe('loading the stored settings', () => {
   it('starts even when the storage itself throws', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const broken: StorageLike = {
-      getItem: () => { throw new Error('denied'); },
-      setItem: () => { throw new Error('full'); },
+      getItem: () => {
+        throw new Error('denied');
+      },
+      setItem: () => {
+        throw new Error('full');
+      },
     };
     expect(loadSettings(broken).flagValues).toEqual(PRESETS[0].values);
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -129,11 +129,14 @@ describe('useSettings', () => {
     expect(JSON.parse(items[STORAGE_KEYS.enabledFlags]).api_key).toBe(true);
     expect(secretsLog).toEqual([['api_key', 'sk-123']]);
     act(() => settings.setFlagValue('api_key', ''));
-    expect(secretsLog).toEqual([['api_key', 'sk-123'], ['api_key', '']]);
+    expect(secretsLog).toEqual([
+      ['api_key', 'sk-123'],
+      ['api_key', ''],
+    ]);
     expect(s.kept.api_key).toBeUndefined();
   });
 
-  it('merges the host\'s secrets after the stored map at the next start', async () => {
+  it("merges the host's secrets after the stored map at the next start", async () => {
     const { storage } = recordingStorage({ [STORAGE_KEYS.flagValues]: '{"temp":0.5}' });
     const s = heldSecrets({ api_key: 'sk-kept', hf_token: 'hf-kept' });
     mount({ storage, secrets: s.store, confirm: () => true });
@@ -166,7 +169,12 @@ describe('useSettings', () => {
 
   it('starts when the secret store fails', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const store = { getSecret: vi.fn(async () => { throw new Error('no keyring'); }), setSecret: vi.fn(async () => undefined) };
+    const store = {
+      getSecret: vi.fn(async () => {
+        throw new Error('no keyring');
+      }),
+      setSecret: vi.fn(async () => undefined),
+    };
     mount({ storage: recordingStorage().storage, secrets: store, confirm: () => true });
     await act(async () => {});
     expect(settings.flagValues).toEqual(PRESETS[0].values);

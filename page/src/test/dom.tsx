@@ -88,11 +88,19 @@ export function stubClipboard() {
 export function accessibleName(element: Element): string {
   const text = (el: Element | null | undefined) => (el?.textContent ?? '').replace(/\s+/g, ' ').trim();
   const labelledBy = element.getAttribute('aria-labelledby');
-  if (labelledBy) return labelledBy.split(/\s+/).map((id) => text(document.getElementById(id))).join(' ').trim();
+  if (labelledBy)
+    return labelledBy
+      .split(/\s+/)
+      .map((id) => text(document.getElementById(id)))
+      .join(' ')
+      .trim();
   const label = element.getAttribute('aria-label')?.trim();
   if (label) return label;
   if (element instanceof HTMLInputElement || element instanceof HTMLSelectElement || element instanceof HTMLTextAreaElement) {
-    const byLabel = [...(element.labels ?? [])].map((l) => text(l)).join(' ').trim();
+    const byLabel = [...(element.labels ?? [])]
+      .map((l) => text(l))
+      .join(' ')
+      .trim();
     if (byLabel) return byLabel;
   } else {
     const own = text(element);

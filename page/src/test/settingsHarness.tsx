@@ -5,7 +5,6 @@ import { useSettings } from '../model/useSettings';
 import type { Settings, SettingsDeps } from '../model/useSettings';
 import { mountPoint } from './dom';
 
-
 export function memoryDeps(stored: Record<string, string> = {}): SettingsDeps {
   const items = { ...stored };
   return {

@@ -15,10 +15,21 @@ import type { FlagDefinition } from '../catalogue';
  * (GPU tuning, host and port for the playground, the first preset's context size).
  */
 export const SMALL_CATALOGUE_IDS: readonly string[] = Object.freeze([
-  'model', 'hf_repo', 'hf_token', 'alias',
-  'n_gpu_layers', 'split_mode', 'flash_attn', 'mlock', 'cache_ram',
-  'ctx_size', 'yarn_ext_factor',
-  'host', 'port', 'api_key', 'models_dir',
+  'model',
+  'hf_repo',
+  'hf_token',
+  'alias',
+  'n_gpu_layers',
+  'split_mode',
+  'flash_attn',
+  'mlock',
+  'cache_ram',
+  'ctx_size',
+  'yarn_ext_factor',
+  'host',
+  'port',
+  'api_key',
+  'models_dir',
   'temp',
 ]);
 

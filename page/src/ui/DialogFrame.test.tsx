@@ -26,7 +26,16 @@ function Page({ lower = false, upper = false, field = true }: Shown) {
         B
       </button>
       {lower && (
-        <DialogFrame look="plain" Icon={Box} title="Lower Dialog" subtitle="sub" onClose={() => undefined} closeTestId="lower-x" boxClass="" testId="lower">
+        <DialogFrame
+          look="plain"
+          Icon={Box}
+          title="Lower Dialog"
+          subtitle="sub"
+          onClose={() => undefined}
+          closeTestId="lower-x"
+          boxClass=""
+          testId="lower"
+        >
           {field && <input aria-label="Name" data-testid="lower-field" />}
           <button type="button" data-testid="lower-ok">
             OK

@@ -177,7 +177,13 @@ export function DialogFrame({
             )}
           </div>
           {headerActions}
-          <DialogCloseButton onClose={onClose} testId={closeTestId} size={parts.closeIconSize} className={parts.close} style={parts.closeStyle} />
+          <DialogCloseButton
+            onClose={onClose}
+            testId={closeTestId}
+            size={parts.closeIconSize}
+            className={parts.close}
+            style={parts.closeStyle}
+          />
         </header>
         {children}
         {footer !== undefined && (

@@ -29,8 +29,7 @@ function topmostBox(): HTMLElement | null {
 
 /** Moves the focus to the dialog's first field, else its close button, else its first control. */
 function focusStart(box: HTMLElement): void {
-  const target =
-    box.querySelector<HTMLElement>(FIELD) ?? box.querySelector<HTMLElement>(`[${DIALOG_CLOSE_ATTR}]`) ?? tabbables(box)[0];
+  const target = box.querySelector<HTMLElement>(FIELD) ?? box.querySelector<HTMLElement>(`[${DIALOG_CLOSE_ATTR}]`) ?? tabbables(box)[0];
   target?.focus();
 }
 

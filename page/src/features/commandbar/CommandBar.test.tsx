@@ -60,7 +60,10 @@ describe('CommandBar', () => {
     expect(q('commandbar-toggle')!.textContent).toContain('LIVE COMMAND PREVIEW');
     expect(q('chevron-down')).not.toBeNull();
     expect(q('commandbar-copy')!.textContent).toBe('Copy Command');
-    const exports = [...dom.container.querySelectorAll('[data-testid^="commandbar-export-"]')].map((b) => [b.textContent, b.getAttribute('title')]);
+    const exports = [...dom.container.querySelectorAll('[data-testid^="commandbar-export-"]')].map((b) => [
+      b.textContent,
+      b.getAttribute('title'),
+    ]);
     expect(exports).toEqual([
       ['.BAT', 'Export as Windows .BAT'],
       ['.SH', 'Export as Linux / Bash .SH'],
@@ -140,18 +143,31 @@ describe('CommandBar', () => {
   });
 
   it('styles flags, negative numbers and values, quoting values with blanks', () => {
-    render(props({
-      binaryPath: 'C:\\Program Files\\llama\\llama-server.exe',
-      flagValues: { seed: -1, model: 'D:\\My Models\\a.gguf' },
-      enabledFlags: { seed: true, model: true },
-    }));
+    render(
+      props({
+        binaryPath: 'C:\\Program Files\\llama\\llama-server.exe',
+        flagValues: { seed: -1, model: 'D:\\My Models\\a.gguf' },
+        enabledFlags: { seed: true, model: true },
+      }),
+    );
     expect(q('commandbar-binary')!.textContent).toBe('"C:\\Program Files\\llama\\llama-server.exe"');
     const kinds = [...dom.container.querySelectorAll('[data-kind]')].map((e) => [e.getAttribute('data-kind'), e.textContent]);
-    expect(kinds).toEqual([['flag', '--model'], ['value', '"D:\\My Models\\a.gguf"'], ['flag', '--seed'], ['flag', '-1']]);
+    expect(kinds).toEqual([
+      ['flag', '--model'],
+      ['value', '"D:\\My Models\\a.gguf"'],
+      ['flag', '--seed'],
+      ['flag', '-1'],
+    ]);
   });
 
   it('counts switched-on ids, not arguments', () => {
-    render(props({ flagValues: { no_mmap: false, ctx_size: '' }, enabledFlags: { no_mmap: true, ctx_size: true, ghost: true, temp: false }, binaryPath: '' }));
+    render(
+      props({
+        flagValues: { no_mmap: false, ctx_size: '' },
+        enabledFlags: { no_mmap: true, ctx_size: true, ghost: true, temp: false },
+        binaryPath: '',
+      }),
+    );
     expect(q('commandbar-count')!.textContent).toBe('3 active flags');
     expect(boxText()).toBe('llama-server.exe ');
     render(props({ enabledFlags: {} }));

@@ -49,10 +49,7 @@ export function CommandBar({
   onToggleVisible,
   hostKind = 'posix',
 }: CommandBarProps) {
-  const args = useMemo(
-    () => buildCommandArgs(flags, flagValues, enabledFlags, binaryPath),
-    [flags, flagValues, enabledFlags, binaryPath],
-  );
+  const args = useMemo(() => buildCommandArgs(flags, flagValues, enabledFlags, binaryPath), [flags, flagValues, enabledFlags, binaryPath]);
   const shownArgs = useMemo(() => displayArgs(args), [args]);
   const activeCount = useMemo(() => Object.values(enabledFlags).filter((on) => on === true).length, [enabledFlags]);
 
@@ -129,7 +126,13 @@ export function CommandBar({
             style={{ backgroundColor: 'var(--accent)', color: 'var(--accent-contrast)' }}
             data-testid="commandbar-copy"
           >
-            {copyState === 'copied' ? <Check size={13} aria-hidden /> : copyState === 'failed' ? <X size={13} aria-hidden /> : <Copy size={13} aria-hidden />}
+            {copyState === 'copied' ? (
+              <Check size={13} aria-hidden />
+            ) : copyState === 'failed' ? (
+              <X size={13} aria-hidden />
+            ) : (
+              <Copy size={13} aria-hidden />
+            )}
             {copyState === 'copied' ? 'Copied!' : copyState === 'failed' ? MSG_COPY_FAILED : 'Copy Command'}
           </button>
           {EXPORT_BUTTONS.map(({ kind, label, title, Icon, accent }) => (

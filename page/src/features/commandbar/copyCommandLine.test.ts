@@ -6,8 +6,13 @@ import { AWKWARD, MULTILINE } from '../../test/awkwardTexts';
 import { copyCommandLine, formatCommandLine } from './formatCommandLine';
 
 // Node's modules are loaded by name so the page's type check needs no Node typings.
-interface SpawnResult { status: number | null; stdout: Uint8Array; stderr: Uint8Array; error?: Error }
-const load = <T,>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
+interface SpawnResult {
+  status: number | null;
+  stdout: Uint8Array;
+  stderr: Uint8Array;
+  error?: Error;
+}
+const load = <T>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
 const cp = await load<{ spawnSync(cmd: string, args: string[], options: Record<string, unknown>): SpawnResult }>('node:child_process');
 const fs = await load<{
   mkdtempSync(prefix: string): string;
@@ -73,7 +78,7 @@ describe('the copied line pasted into bash', () => {
   function standIn(folder: string): string {
     fs.mkdirSync(folder, { recursive: true });
     const path = `${folder}/print-args`;
-    fs.writeFileSync(path, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$ORVANE_ARGS_OUT\"\n", { mode: 0o755 });
+    fs.writeFileSync(path, '#!/bin/sh\nprintf \'%s\\0\' "$@" > "$ORVANE_ARGS_OUT"\n', { mode: 0o755 });
     return path;
   }
 

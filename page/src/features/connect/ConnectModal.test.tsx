@@ -74,7 +74,10 @@ describe('ConnectModal', () => {
     expect(q('copy-python').textContent).toBe('Copied');
     act(() => vi.advanceTimersByTime(COPY_FEEDBACK_MS - 1000));
     expect(q('copy-python').textContent).toBe('Copy Code');
-    for (const [tab, label] of [['vscode', 'Copy JSON'], ['curl', 'Copy cURL']]) {
+    for (const [tab, label] of [
+      ['vscode', 'Copy JSON'],
+      ['curl', 'Copy cURL'],
+    ]) {
       click(q(`connect-tab-${tab}`));
       expect(q(`copy-${tab}`).textContent).toBe(label);
       await clickAndSettle(q(`copy-${tab}`));

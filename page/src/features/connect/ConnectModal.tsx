@@ -71,7 +71,10 @@ export function ConnectModal({ isOpen, onClose, serverHost, serverPort, apiKey, 
         </>
       }
     >
-      <nav className="flex flex-wrap gap-1 border-b px-3 py-2" style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}>
+      <nav
+        className="flex flex-wrap gap-1 border-b px-3 py-2"
+        style={{ backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' }}
+      >
         {TABS.map(({ id, label, Icon }) => {
           const active = id === tab;
           return (

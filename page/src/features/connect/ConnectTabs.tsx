@@ -55,8 +55,8 @@ export function UrlTab({ texts, apiKey, mark, copy }: TabBodyProps) {
         </div>
       </div>
       <p className="rounded-lg border border-amber-500/30 bg-amber-500/10 p-3 font-sans text-xs leading-relaxed text-amber-200">
-        {'💡 '}Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian
-        Smart Connections, or SillyTavern) can point directly to this endpoint with zero code changes!
+        {'💡 '}Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart
+        Connections, or SillyTavern) can point directly to this endpoint with zero code changes!
       </p>
     </div>
   );
@@ -66,7 +66,14 @@ export function VscodeTab({ texts, mark, copy }: TabBodyProps) {
   return (
     <div>
       <SnippetHead
-        action={<CopyButton label="Copy JSON" state={copyStateOf(mark, 'vscode')} onCopy={() => copy('vscode', texts.continueConfig)} testId="copy-vscode" />}
+        action={
+          <CopyButton
+            label="Copy JSON"
+            state={copyStateOf(mark, 'vscode')}
+            onCopy={() => copy('vscode', texts.continueConfig)}
+            testId="copy-vscode"
+          />
+        }
       >
         Paste into your <Code>~/.continue/config.json</Code>:
       </SnippetHead>
@@ -89,8 +96,8 @@ export function WebuiTab({ texts }: TabBodyProps) {
           Set <strong>API Base URL</strong> to: <Code className="text-emerald-400">{texts.endpoint}</Code>
         </li>
         <li>
-          Set <strong>API Key</strong> to: <Code className="text-amber-400">{texts.keyText}</Code> (or any string if authentication
-          is disabled).
+          Set <strong>API Key</strong> to: <Code className="text-amber-400">{texts.keyText}</Code> (or any string if authentication is
+          disabled).
         </li>
         <li>
           Click <strong>Verify Connection</strong> to instantly populate all available models.
@@ -104,7 +111,14 @@ export function PythonTab({ texts, mark, copy }: TabBodyProps) {
   return (
     <div>
       <SnippetHead
-        action={<CopyButton label="Copy Code" state={copyStateOf(mark, 'python')} onCopy={() => copy('python', texts.python)} testId="copy-python" />}
+        action={
+          <CopyButton
+            label="Copy Code"
+            state={copyStateOf(mark, 'python')}
+            onCopy={() => copy('python', texts.python)}
+            testId="copy-python"
+          />
+        }
       >
         Python snippet using the official <Code>openai</Code> package:
       </SnippetHead>
@@ -119,7 +133,9 @@ export function CurlTab({ texts, mark, copy }: TabBodyProps) {
   return (
     <div>
       <SnippetHead
-        action={<CopyButton label="Copy cURL" state={copyStateOf(mark, 'curl')} onCopy={() => copy('curl', texts.curl)} testId="copy-curl" />}
+        action={
+          <CopyButton label="Copy cURL" state={copyStateOf(mark, 'curl')} onCopy={() => copy('curl', texts.curl)} testId="copy-curl" />
+        }
       >
         Test with cURL in terminal:
       </SnippetHead>

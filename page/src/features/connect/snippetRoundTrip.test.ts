@@ -5,13 +5,18 @@ import { AWKWARD } from '../../test/awkwardTexts';
 import { buildSnippets } from './snippetTexts';
 
 // Node's modules are loaded by name so the page's type check needs no Node typings.
-interface SpawnResult { status: number | null; stdout: Uint8Array; stderr: Uint8Array; error?: Error }
+interface SpawnResult {
+  status: number | null;
+  stdout: Uint8Array;
+  stderr: Uint8Array;
+  error?: Error;
+}
 interface ChildProcess {
   stderr: { on(event: 'data', cb: (chunk: Uint8Array) => void): void };
   on(event: 'exit', cb: (code: number | null) => void): void;
   kill(signal?: string): boolean;
 }
-const load = <T,>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
+const load = <T>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
 const cp = await load<{
   spawnSync(cmd: string, args: string[], options: Record<string, unknown>): SpawnResult;
   spawn(cmd: string, args: string[], options: Record<string, unknown>): ChildProcess;
@@ -59,8 +64,8 @@ describe('the cURL snippet pasted into bash', () => {
     ];
     // A stand-in for curl that writes its arguments, one file per call.
     const record = `curl() { n=$((n+1)); printf '%s\\0' "$@" > "$ORVANE_ARGS_OUT.$n"; }\nn=0`;
-    const snippets = cases.map(({ key, model }) =>
-      buildSnippets({ serverHost: '127.0.0.1', serverPort: 8080, apiKey: key, activeModelName: model }).curl,
+    const snippets = cases.map(
+      ({ key, model }) => buildSnippets({ serverHost: '127.0.0.1', serverPort: 8080, apiKey: key, activeModelName: model }).curl,
     );
     const out = `${dir}/curl-args`;
     pasteIntoBash([record, ...snippets].join('\n'), { ORVANE_ARGS_OUT: out });
@@ -69,8 +74,10 @@ describe('the cURL snippet pasted into bash', () => {
       const args = text.slice(0, -1).split('\0');
       expect(args.slice(0, 6)).toEqual([
         'http://127.0.0.1:8080/v1/chat/completions',
-        '-H', 'Content-Type: application/json',
-        '-H', `Authorization: Bearer ${key}`,
+        '-H',
+        'Content-Type: application/json',
+        '-H',
+        `Authorization: Bearer ${key}`,
         '-d',
       ]);
       expect(JSON.parse(args[6])).toEqual({ model, messages: [{ role: 'user', content: 'Hello!' }], temperature: 0.7 });
@@ -81,44 +88,54 @@ describe('the cURL snippet pasted into bash', () => {
 
 const standin = env.ORVANE_STANDIN ?? '';
 const curlFound = !cp.spawnSync('curl', ['--version'], { stdio: 'ignore' }).error;
-const standinReason = standin === '' || !fs.existsSync(standin) ? 'set ORVANE_STANDIN to the built stand-in server' : !curlFound ? 'curl is not installed' : null;
+const standinReason =
+  standin === '' || !fs.existsSync(standin)
+    ? 'set ORVANE_STANDIN to the built stand-in server'
+    : !curlFound
+      ? 'curl is not installed'
+      : null;
 
-describe.skipIf(standinReason !== null)(`the cURL snippet against the stand-in server${standinReason ? ` (skipped: ${standinReason})` : ''}`, () => {
-  const KEY = `pa$$word 'it's' "q" \`$(x)\` !h \\ end`;
-  let server: ChildProcess | undefined;
-  let port = 0;
+describe.skipIf(standinReason !== null)(
+  `the cURL snippet against the stand-in server${standinReason ? ` (skipped: ${standinReason})` : ''}`,
+  () => {
+    const KEY = `pa$$word 'it's' "q" \`$(x)\` !h \\ end`;
+    let server: ChildProcess | undefined;
+    let port = 0;
 
-  beforeAll(async () => {
-    const child = cp.spawn(standin, ['--host', '127.0.0.1', '--port', '0', '--api-key', KEY, '--token-ms', '1'], {
-      stdio: ['ignore', 'ignore', 'pipe'],
-    });
-    server = child;
-    let log = '';
-    port = await new Promise<number>((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`the stand-in did not start listening:\n${log}`)), 60_000);
-      child.stderr.on('data', (chunk) => {
-        log += new TextDecoder().decode(chunk);
-        const match = /HTTP server is listening, hostname: [^,]+, port: (\d+)/.exec(log);
-        if (match) {
-          clearTimeout(timer);
-          resolve(Number(match[1]));
-        }
+    beforeAll(async () => {
+      const child = cp.spawn(standin, ['--host', '127.0.0.1', '--port', '0', '--api-key', KEY, '--token-ms', '1'], {
+        stdio: ['ignore', 'ignore', 'pipe'],
       });
-      child.on('exit', (code) => reject(new Error(`the stand-in ended with ${code}:\n${log}`)));
+      server = child;
+      let log = '';
+      port = await new Promise<number>((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`the stand-in did not start listening:\n${log}`)), 60_000);
+        child.stderr.on('data', (chunk) => {
+          log += new TextDecoder().decode(chunk);
+          const match = /HTTP server is listening, hostname: [^,]+, port: (\d+)/.exec(log);
+          if (match) {
+            clearTimeout(timer);
+            resolve(Number(match[1]));
+          }
+        });
+        child.on('exit', (code) => reject(new Error(`the stand-in ended with ${code}:\n${log}`)));
+      });
+    }, 90_000);
+    afterAll(() => {
+      server?.kill('SIGKILL');
     });
-  }, 90_000);
-  afterAll(() => {
-    server?.kill('SIGKILL');
-  });
 
-  it('is answered with the awkward key, and refused with another', () => {
-    const run = (apiKey: string, model: string) =>
-      utf8.decode(pasteIntoBash(buildSnippets({ serverHost: '0.0.0.0', serverPort: port, apiKey, activeModelName: model }).curl + ' -sS').stdout);
-    // "-sS" after the snippet's last line keeps curl's progress meter out of the answer.
-    expect(run(KEY, "Bob's model.gguf")).toContain('"content":"Hello from the stand-in server."');
-    expect(run('pa5992word', "Bob's model.gguf")).toContain('Invalid API Key');
-  }, 150_000);
-});
+    it('is answered with the awkward key, and refused with another', () => {
+      const run = (apiKey: string, model: string) =>
+        utf8.decode(
+          pasteIntoBash(buildSnippets({ serverHost: '0.0.0.0', serverPort: port, apiKey, activeModelName: model }).curl + ' -sS').stdout,
+        );
+      // "-sS" after the snippet's last line keeps curl's progress meter out of the answer.
+      expect(run(KEY, "Bob's model.gguf")).toContain('"content":"Hello from the stand-in server."');
+      expect(run('pa5992word', "Bob's model.gguf")).toContain('Invalid API Key');
+    }, 150_000);
+  },
+);
 
 const pythonFound = !cp.spawnSync('python3', ['--version'], { stdio: 'ignore' }).error;
 

@@ -97,7 +97,7 @@ describe('buildSnippets', () => {
   });
 
   it('quotes other values for bash in the cURL text and as Python literals', () => {
-    const t = buildSnippets({ serverHost: 'h', serverPort: 1, apiKey: 'pa$$word', activeModelName: "Bob's \"model\".gguf" });
+    const t = buildSnippets({ serverHost: 'h', serverPort: 1, apiKey: 'pa$$word', activeModelName: 'Bob\'s "model".gguf' });
     expect(t.curl.split('\n')[2]).toBe("  -H 'Authorization: Bearer pa$$word' \\");
     expect(t.curl.split('\n')[4]).toBe(`    "model": "Bob'\\''s \\"model\\".gguf",`);
     expect(t.python).toContain('    api_key="pa$$word"\n');

@@ -58,8 +58,7 @@ export const UNKNOWN_ERROR = 'unknown error';
 export const LOG_LAUNCHED = (binaryPath: string, pid: number | null | undefined): string =>
   `[SYSTEM] Launched ${binaryPath} (PID: ${pid ?? UNKNOWN_NUMBER})`;
 
-export const LOG_STOPPED = (exitCode: number | undefined): string =>
-  `[SYSTEM] Process stopped (Exit code: ${exitCode ?? UNKNOWN_NUMBER})`;
+export const LOG_STOPPED = (exitCode: number | undefined): string => `[SYSTEM] Process stopped (Exit code: ${exitCode ?? UNKNOWN_NUMBER})`;
 
 export const LOG_FAILED = (error: string | undefined): string =>
   `[ERROR] Process failed: ${error === undefined || error === '' ? UNKNOWN_ERROR : error}`;

@@ -49,7 +49,7 @@ describe('log list limits', () => {
 
   it('gives the same list as line-by-line rules whatever the batches and however long they wait', () => {
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
     for (let round = 0; round < 20; round += 1) {
       const steps: Step[] = [];
       const length = Math.floor(random() * 9000);

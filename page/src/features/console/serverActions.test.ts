@@ -66,7 +66,10 @@ describe('starting the server', () => {
   });
 
   it.each([
-    [{ success: false, pid: null, error: 'A process is already running. Stop it first.' }, 'Failed to start: A process is already running. Stop it first.'],
+    [
+      { success: false, pid: null, error: 'A process is already running. Stop it first.' },
+      'Failed to start: A process is already running. Stop it first.',
+    ],
     [{ success: false, error: 'No backend available' }, 'Failed to start: No backend available'],
   ])('shows a refusal and changes nothing else', async (answer, text) => {
     const d = deps({ startProcess: vi.fn(async () => answer) });

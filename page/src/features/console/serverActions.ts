@@ -6,8 +6,7 @@ import type { ValueModel } from '../../model/types';
 import { LOG_LAUNCHED } from './logEntry';
 
 export const MSG_SELECT_BINARY = selectBinaryMessage(hostPlatform());
-export const MSG_LAUNCH_WITHOUT_MODEL =
-  'No model file, HuggingFace repo, or models directory is enabled. Launch anyway?';
+export const MSG_LAUNCH_WITHOUT_MODEL = 'No model file, HuggingFace repo, or models directory is enabled. Launch anyway?';
 export const MSG_START_FAILED = (error: string | null | undefined): string => `Failed to start: ${error ?? ''}`;
 
 /** The options that name what the server loads. */

@@ -33,7 +33,10 @@ export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalP
 
   if (!isOpen) return null;
 
-  const set = <K extends keyof CustomFlagForm>(key: K) => (value: CustomFlagForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const set =
+    <K extends keyof CustomFlagForm>(key: K) =>
+    (value: CustomFlagForm[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
 
   const submit = (event: FormEvent) => {
     event.preventDefault();

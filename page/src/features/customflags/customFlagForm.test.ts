@@ -4,7 +4,12 @@ import type { CustomFlagForm } from './customFlagForm';
 import { addCustomFlag } from './addCustomFlag';
 import type { FlagDefinition } from '../../catalogue';
 
-const form = (over: Partial<CustomFlagForm>): CustomFlagForm => ({ ...INITIAL_CUSTOM_FLAG_FORM, longFlag: '--opt', label: 'My Label', ...over });
+const form = (over: Partial<CustomFlagForm>): CustomFlagForm => ({
+  ...INITIAL_CUSTOM_FLAG_FORM,
+  longFlag: '--opt',
+  label: 'My Label',
+  ...over,
+});
 
 describe('buildCustomFlag', () => {
   it.each([
@@ -53,9 +58,27 @@ describe('buildCustomFlag', () => {
 
   it('builds the whole record in field order', () => {
     const record = buildCustomFlag(
-      form({ longFlag: '--my-opt', shortFlag: 'm', label: ' Label ', category: 'gpu', controlType: 'number', defaultValue: '3', description: 'Does\nthings' }),
+      form({
+        longFlag: '--my-opt',
+        shortFlag: 'm',
+        label: ' Label ',
+        category: 'gpu',
+        controlType: 'number',
+        defaultValue: '3',
+        description: 'Does\nthings',
+      }),
     );
-    expect(Object.keys(record!)).toEqual(['id', 'flag', 'short', 'name', 'category', 'type', 'description', 'detailedHelp', 'defaultValue']);
+    expect(Object.keys(record!)).toEqual([
+      'id',
+      'flag',
+      'short',
+      'name',
+      'category',
+      'type',
+      'description',
+      'detailedHelp',
+      'defaultValue',
+    ]);
     expect(record).toEqual({
       id: 'custom_my_opt',
       flag: '--my-opt',

@@ -37,8 +37,12 @@ function ModelCard({ model, copy }: { model: Readonly<CuratedModel>; copy: CopyS
           <span className="text-sm font-bold text-slate-100" data-testid="curated-name">
             {model.name}
           </span>
-          <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1.5 py-px text-[10px] font-bold text-cyan-400">{model.params}</span>
-          <span className="rounded border border-slate-500/40 bg-slate-500/10 px-1.5 py-px text-[10px] font-bold text-slate-300">{model.quant}</span>
+          <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1.5 py-px text-[10px] font-bold text-cyan-400">
+            {model.params}
+          </span>
+          <span className="rounded border border-slate-500/40 bg-slate-500/10 px-1.5 py-px text-[10px] font-bold text-slate-300">
+            {model.quant}
+          </span>
           <span className="rounded border border-amber-500/40 bg-amber-500/10 px-1.5 py-px text-[10px] font-bold text-amber-400">
             {model.sizeGB} GB
           </span>
@@ -71,7 +75,13 @@ function ModelCard({ model, copy }: { model: Readonly<CuratedModel>; copy: CopyS
           }`}
           data-testid="curated-copy"
         >
-          {copy === 'copied' ? <Check size={12} aria-hidden /> : copy === 'failed' ? <X size={12} aria-hidden /> : <HardDrive size={12} aria-hidden />}
+          {copy === 'copied' ? (
+            <Check size={12} aria-hidden />
+          ) : copy === 'failed' ? (
+            <X size={12} aria-hidden />
+          ) : (
+            <HardDrive size={12} aria-hidden />
+          )}
           {copy === 'copied' ? 'Copied Link' : copy === 'failed' ? MSG_COPY_FAILED : 'Copy URL'}
         </button>
       </div>

@@ -34,7 +34,11 @@ function CategoryRow({ id, label, Icon, enabled, total, selected, onSelect }: Ro
       onClick={() => onSelect(id)}
       aria-current={selected ? 'true' : undefined}
       className={`flex w-full items-center gap-2 rounded-md border px-2.5 py-2 text-left text-[11px] font-semibold tracking-wide transition-colors ${selected ? '' : 'border-transparent hover:bg-white/5'}`}
-      style={selected ? { backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' } : { color: 'var(--text-secondary)' }}
+      style={
+        selected
+          ? { backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }
+          : { color: 'var(--text-secondary)' }
+      }
       data-testid={`category-${id}`}
     >
       <Icon size={14} className="shrink-0" aria-hidden />

@@ -115,7 +115,10 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
         </button>
         {flag.defaultValue !== undefined && (
           <span className="truncate" style={{ color: 'var(--text-muted)' }} data-testid="flag-default">
-            Default: <b className="font-mono" style={{ color: 'var(--text-secondary)' }}>{formatDefault(flag.defaultValue)}</b>
+            Default:{' '}
+            <b className="font-mono" style={{ color: 'var(--text-secondary)' }}>
+              {formatDefault(flag.defaultValue)}
+            </b>
           </span>
         )}
       </footer>

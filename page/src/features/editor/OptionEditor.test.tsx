@@ -127,10 +127,11 @@ describe('editing switches an option on', () => {
     expect(state('cache_ram')).toEqual({ value: afterOff, on: false });
   });
 
-  it("shows and writes the preset's Flash Attention \"on\" as the switch of an older build whose help was imported", () => {
+  it('shows and writes the preset\'s Flash Attention "on" as the switch of an older build whose help was imported', () => {
     mount({ flash_attn: 'on' }, { flash_attn: true });
     act(() => settings.setFlags((flags) => mergeImportedFlags(flags, parseHelpText(serverHelp))));
-    const line = () => buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '').filter((a) => a.startsWith('--flash') || a === 'on');
+    const line = () =>
+      buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '').filter((a) => a.startsWith('--flash') || a === 'on');
     expect(inCard('flash_attn', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
     expect(line()).toEqual(['--flash-attn']);
     click(inCard('flash_attn', 'bool-omitted'));
@@ -215,7 +216,12 @@ describe('sidebar and grid', () => {
     expect((q('search-field') as HTMLInputElement).value).toBe('lora');
     expect(q('category-model').getAttribute('aria-current')).toBe('true');
 
-    act(() => settings.setFlags((flags) => [{ id: 'custom_x', flag: '--x', name: 'X', category: 'custom', type: 'string', description: 'd' }, ...flags]));
+    act(() =>
+      settings.setFlags((flags) => [
+        { id: 'custom_x', flag: '--x', name: 'X', category: 'custom', type: 'string', description: 'd' },
+        ...flags,
+      ]),
+    );
     expect(q('category-custom').textContent).toContain('1');
   });
 
@@ -244,7 +250,11 @@ describe('what assistive technology is told', () => {
   it("names an option's switch and value fields from its label, and the switch tells its state", () => {
     mount();
     const sw = inCard('ctx_size', 'flag-switch');
-    expect([sw.getAttribute('role'), accessibleName(sw), sw.getAttribute('aria-checked')]).toEqual(['switch', 'Context Size (Tokens)', 'false']);
+    expect([sw.getAttribute('role'), accessibleName(sw), sw.getAttribute('aria-checked')]).toEqual([
+      'switch',
+      'Context Size (Tokens)',
+      'false',
+    ]);
     click(sw);
     expect(inCard('ctx_size', 'flag-switch').getAttribute('aria-checked')).toBe('true');
     expect(accessibleName(inCard('ctx_size', 'number-field'))).toBe('Context Size (Tokens) value');

@@ -105,10 +105,19 @@ export const OptionsGrid = memo(function OptionsGrid({
   }, [onToggle, onChangeValue, onBrowse]);
 
   return (
-    <section ref={scroller} className="min-h-0 flex-1 overflow-y-auto" style={{ backgroundColor: 'var(--bg-main)' }} data-testid="options-grid">
+    <section
+      ref={scroller}
+      className="min-h-0 flex-1 overflow-y-auto"
+      style={{ backgroundColor: 'var(--bg-main)' }}
+      data-testid="options-grid"
+    >
       <div className="mx-auto flex max-w-[1280px] flex-col gap-4 p-5">
         <div>
-          <h2 className={`text-lg font-bold ${activeCategory === ALL_CATEGORIES ? '' : 'capitalize'}`} style={{ color: 'var(--text-primary)' }} data-testid="grid-heading">
+          <h2
+            className={`text-lg font-bold ${activeCategory === ALL_CATEGORIES ? '' : 'capitalize'}`}
+            style={{ color: 'var(--text-primary)' }}
+            data-testid="grid-heading"
+          >
             {headingText(activeCategory)}
           </h2>
           <p className="text-xs" style={{ color: 'var(--text-muted)' }} data-testid="grid-count">
@@ -118,9 +127,7 @@ export const OptionsGrid = memo(function OptionsGrid({
 
         {shown.length === 0 ? (
           <div className="flex flex-col items-center gap-3 py-16 text-center text-sm" style={{ color: 'var(--text-secondary)' }}>
-            <p data-testid="no-match">
-              No options matching &quot;{searchQuery}&quot;
-            </p>
+            <p data-testid="no-match">No options matching &quot;{searchQuery}&quot;</p>
             <button
               type="button"
               onClick={() => onSearchChange('')}

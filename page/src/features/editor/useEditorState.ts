@@ -14,8 +14,5 @@ export interface EditorState {
 export function useEditorState(): EditorState {
   const [activeCategory, setActiveCategory] = useState<string>(ALL_CATEGORIES);
   const [searchQuery, setSearchQuery] = useState('');
-  return useMemo(
-    () => ({ activeCategory, setActiveCategory, searchQuery, setSearchQuery }),
-    [activeCategory, searchQuery],
-  );
+  return useMemo(() => ({ activeCategory, setActiveCategory, searchQuery, setSearchQuery }), [activeCategory, searchQuery]);
 }

@@ -15,7 +15,15 @@ const importFlags = vi.fn<(parsed: FlagDefinition[]) => void>();
 function Harness({ binaryPath }: { binaryPath: string }) {
   const [open, setIsOpen] = useState(true);
   setOpen = setIsOpen;
-  return <HelpModal isOpen={open} onClose={() => setIsOpen(false)} binaryPath={binaryPath} onImportFlags={importFlags} extractHelp={extractHelp} />;
+  return (
+    <HelpModal
+      isOpen={open}
+      onClose={() => setIsOpen(false)}
+      binaryPath={binaryPath}
+      onImportFlags={importFlags}
+      extractHelp={extractHelp}
+    />
+  );
 }
 
 const q = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;

@@ -117,7 +117,12 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
             <div className="text-[10px] font-semibold uppercase tracking-wider" style={{ color: 'var(--text-muted)' }}>
               Auto-Extract From Selected Binary
             </div>
-            <div className="truncate font-mono text-xs" title={binaryPath || undefined} style={{ color: 'var(--text-secondary)' }} data-testid="help-binary">
+            <div
+              className="truncate font-mono text-xs"
+              title={binaryPath || undefined}
+              style={{ color: 'var(--text-secondary)' }}
+              data-testid="help-binary"
+            >
               {binaryPath || 'No binary selected'}
             </div>
           </div>
@@ -149,7 +154,11 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
 
         <label className="flex flex-col gap-1.5">
           <span className="text-xs" style={{ color: 'var(--text-secondary)' }}>
-            Or Paste Raw Output of <code className="rounded bg-white/5 px-1 font-mono" style={{ color: 'var(--accent)' }}>llama-server --help</code>:
+            Or Paste Raw Output of{' '}
+            <code className="rounded bg-white/5 px-1 font-mono" style={{ color: 'var(--accent)' }}>
+              llama-server --help
+            </code>
+            :
           </span>
           <textarea
             rows={10}

@@ -39,7 +39,12 @@ const everyBuiltInOn = () => {
 
 /** The arguments of one option alone. */
 const argsOf = (flags: readonly FlagDefinition[], id: string, values: Record<string, FlagValue>) =>
-  buildCommandArgs(flags.filter((def) => def.id === id), values, { [id]: true }, '/opt/llama/llama-server');
+  buildCommandArgs(
+    flags.filter((def) => def.id === id),
+    values,
+    { [id]: true },
+    '/opt/llama/llama-server',
+  );
 
 describe('mergeImportedFlags', () => {
   it('replaces an imported or custom record at its place under its old id and appends new flags in order', () => {
@@ -59,7 +64,10 @@ describe('mergeImportedFlags', () => {
   });
 
   it('matches a record by any long form of its line and keeps no alias in the list', () => {
-    const merged = mergeImportedFlags([rec('verbose', '--verbose')], parseHelpText('-v,    --verbose, --log-verbose         Set verbosity'));
+    const merged = mergeImportedFlags(
+      [rec('verbose', '--verbose')],
+      parseHelpText('-v,    --verbose, --log-verbose         Set verbosity'),
+    );
     expect(merged).toHaveLength(1);
     expect(merged[0]).toMatchObject({ id: 'verbose', flag: '--verbose', type: 'boolean' });
     expect('aliases' in merged[0]).toBe(false);
@@ -83,7 +91,9 @@ describe('mergeImportedFlags', () => {
         isServerOnly: builtIn.isServerOnly,
       });
     });
-    const changed = DEFAULT_FLAGS.filter((def) => JSON.stringify(argsOf(merged, def.id, values)) !== JSON.stringify(argsOf(DEFAULT_FLAGS, def.id, values)));
+    const changed = DEFAULT_FLAGS.filter(
+      (def) => JSON.stringify(argsOf(merged, def.id, values)) !== JSON.stringify(argsOf(DEFAULT_FLAGS, def.id, values)),
+    );
     expect(changed.map((def) => def.id)).toEqual(kindChanged);
 
     // Nothing but new options is added, each id once.
@@ -91,7 +101,7 @@ describe('mergeImportedFlags', () => {
     expect(merged.slice(DEFAULT_FLAGS.length).every((r) => !DEFAULT_FLAGS.some((b) => b.flag === r.flag))).toBe(true);
   });
 
-  it('turns Flash Attention into a bare switch and the older build\'s --cpu-strict into a value', () => {
+  it("turns Flash Attention into a bare switch and the older build's --cpu-strict into a value", () => {
     const merged = mergeImportedFlags(DEFAULT_FLAGS, parseHelpText(serverHelp));
     const flash = merged.find((r) => r.id === 'flash_attn')!;
     expect(flash).toMatchObject({ type: 'boolean', defaultValue: false, name: 'Flash Attention', category: 'gpu' });

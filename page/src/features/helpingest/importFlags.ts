@@ -28,8 +28,7 @@ function updatedBuiltIn(builtIn: FlagDefinition, parsed: ParsedFlag): FlagDefini
   const updated: Mutable<FlagDefinition> = { ...builtIn, type: parsed.type };
   delete updated.options;
   if (parsed.options !== undefined) updated.options = parsed.options;
-  const keepsDefault =
-    !kindChanged && builtIn.defaultValue !== undefined && (parsed.options ?? []).includes(String(builtIn.defaultValue));
+  const keepsDefault = !kindChanged && builtIn.defaultValue !== undefined && (parsed.options ?? []).includes(String(builtIn.defaultValue));
   if (!keepsDefault) {
     if (parsed.defaultValue === undefined) delete updated.defaultValue;
     else updated.defaultValue = parsed.defaultValue;
@@ -46,10 +45,7 @@ function updatedBuiltIn(builtIn: FlagDefinition, parsed: ParsedFlag): FlagDefini
  * end in their imported order, and records of the current list that share a
  * flag end up as one (the later one at the earlier one's place).
  */
-export function mergeImportedFlags(
-  current: readonly FlagDefinition[],
-  imported: readonly ParsedFlag[],
-): FlagDefinition[] {
+export function mergeImportedFlags(current: readonly FlagDefinition[], imported: readonly ParsedFlag[]): FlagDefinition[] {
   const byFlag = new Map<string, FlagDefinition>();
   for (const record of current) byFlag.set(record.flag, record);
   for (const record of imported) {

@@ -8,7 +8,25 @@ export interface InferredType {
 }
 
 /** Placeholder words (whole, or one "_"-separated piece) that stand for a number. */
-const NUMBER_WORDS = new Set(['N', 'F', 'P', 'INT', 'INTEGER', 'FLOAT', 'NUM', 'NUMBER', 'SIZE', 'PORT', 'THREADS', 'TEMP', 'LAYERS', 'INDEX', 'SEED', 'SIMILARITY', 'COUNT']);
+const NUMBER_WORDS = new Set([
+  'N',
+  'F',
+  'P',
+  'INT',
+  'INTEGER',
+  'FLOAT',
+  'NUM',
+  'NUMBER',
+  'SIZE',
+  'PORT',
+  'THREADS',
+  'TEMP',
+  'LAYERS',
+  'INDEX',
+  'SEED',
+  'SIMILARITY',
+  'COUNT',
+]);
 
 /** The choices of "<0|1>", "[on|off|auto]" or "{none,layer,row}", lower-cased; none for any other placeholder. */
 function choicesOf(placeholder: string): string[] | null {

@@ -20,7 +20,11 @@ const byId = (records: ReturnType<typeof parseHelpText>, id: string) => records.
 
 /** The option lines of a real help text: a flag form at the start of the line (rule lines are not). */
 const optionLines = (text: string) => text.split('\n').filter((line) => /^--?[A-Za-z0-9]/.test(line));
-const lastLongForm = (line: string) => /^(?:-[\w.-]+,\s*)*-[\w.-]+/.exec(line)![0].match(/--[\w.-]+/g)!.at(-1);
+const lastLongForm = (line: string) =>
+  /^(?:-[\w.-]+,\s*)*-[\w.-]+/
+    .exec(line)![0]
+    .match(/--[\w.-]+/g)!
+    .at(-1);
 
 describe('parseHelpText on real llama.cpp help texts', () => {
   const server = parseHelpText(serverHelp);
@@ -161,24 +165,43 @@ describe('parseHelpText on small texts', () => {
 
   it('reads an enum placeholder with its options and its stated or first default', () => {
     const [r, s] = parseHelpText('-fa,   --flash-attn [on|off|auto]   set flash attention use (default: auto)\n--sm {A,B}  split');
-    expect(r).toMatchObject({ id: 'flash_attn', flag: '--flash-attn', short: '-fa', name: 'Flash Attn', type: 'enum', defaultValue: 'auto' });
+    expect(r).toMatchObject({
+      id: 'flash_attn',
+      flag: '--flash-attn',
+      short: '-fa',
+      name: 'Flash Attn',
+      type: 'enum',
+      defaultValue: 'auto',
+    });
     expect(r.options).toEqual(['on', 'off', 'auto']);
     expect(s).toMatchObject({ type: 'enum', options: ['a', 'b'], defaultValue: 'a' });
   });
 
   it('reads one, two and three forms; the last long form names the record', () => {
     const records = parseHelpText(
-      ['--main-opt N        something', '--gpu-layers, --n-gpu-layers N   number of layers', '-ngl, --gpu-layers, --n-gpu-layers N   more'].join('\n'),
+      [
+        '--main-opt N        something',
+        '--gpu-layers, --n-gpu-layers N   number of layers',
+        '-ngl, --gpu-layers, --n-gpu-layers N   more',
+      ].join('\n'),
     );
     expect(records).toHaveLength(2);
-    expect(records[1]).toMatchObject({ short: '--gpu-layers', flag: '--n-gpu-layers', type: 'number', aliases: ['--gpu-layers', '--n-gpu-layers'] });
+    expect(records[1]).toMatchObject({
+      short: '--gpu-layers',
+      flag: '--n-gpu-layers',
+      type: 'number',
+      aliases: ['--gpu-layers', '--n-gpu-layers'],
+    });
     // The third line's long forms are taken already: it gives no record.
     expect(records[1].detailedHelp).toBe('number of layers');
   });
 
   it.each([
     ['--rope-scaling {none,linear,yarn}    method', { flag: '--rope-scaling', placeholder: '{none,linear,yarn}', description: 'method' }],
-    ['--rope-scaling  {none,linear,yarn}   method', { flag: '--rope-scaling', placeholder: '', description: '{none,linear,yarn}   method' }],
+    [
+      '--rope-scaling  {none,linear,yarn}   method',
+      { flag: '--rope-scaling', placeholder: '', description: '{none,linear,yarn}   method' },
+    ],
     ['----- common params -----', null],
     ['----- sampling -----', null],
     ['--foo:', { flag: '--foo', placeholder: '', description: '' }],
@@ -208,7 +231,8 @@ describe('parseHelpText on small texts', () => {
   });
 
   it('ends an option at a blank line, keeps the first of a long flag, and handles CRLF', () => {
-    const text = '--alpha N   first\r\n   second line\r\n\r\n   stray text\r\n----- sampling -----\r\n--alpha STRING   again\r\n--beta   b\r\n';
+    const text =
+      '--alpha N   first\r\n   second line\r\n\r\n   stray text\r\n----- sampling -----\r\n--alpha STRING   again\r\n--beta   b\r\n';
     const records = parseHelpText(text);
     expect(records.map((r) => [r.flag, r.detailedHelp, r.category])).toEqual([
       ['--alpha', 'first\nsecond line', 'custom'],
@@ -217,7 +241,9 @@ describe('parseHelpText on small texts', () => {
   });
 
   it('files an option under a word of its own line only', () => {
-    const records = parseHelpText(['--a   plain', '--b   uses the http: port', '     and the sampler', '--c   next', '--d   sampler order'].join('\n'));
+    const records = parseHelpText(
+      ['--a   plain', '--b   uses the http: port', '     and the sampler', '--c   next', '--d   sampler order'].join('\n'),
+    );
     expect(records.map((r) => r.category)).toEqual(['custom', 'server', 'custom', 'sampling']);
   });
 

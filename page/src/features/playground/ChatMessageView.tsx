@@ -56,7 +56,11 @@ export const ChatMessageView = memo(function ChatMessageView({ message, pending 
           )}
         </div>
         {showTiming && (
-          <div className="mt-2 flex items-center gap-3 border-t pt-1.5 text-[10px] text-slate-500" style={{ borderColor: 'var(--border-subtle)' }} data-testid="chat-timing">
+          <div
+            className="mt-2 flex items-center gap-3 border-t pt-1.5 text-[10px] text-slate-500"
+            style={{ borderColor: 'var(--border-subtle)' }}
+            data-testid="chat-timing"
+          >
             <span className="flex items-center gap-1">
               <Zap size={10} aria-hidden />
               {message.tokensPerSec} tokens/sec

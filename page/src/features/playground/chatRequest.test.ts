@@ -133,13 +133,14 @@ describe('whole answers', () => {
 
   it('measures the speed from the send; a body that is not JSON fails', async () => {
     const whole = JSON.stringify({ choices: [{ message: { content: 'x y' } }], usage: { completion_tokens: 4 } });
-    const outcome = await requestChat({ ...REQUEST, stream: false }, {
-      fetch: fakeFetch(new Response(whole)).fn,
-      now: steppingClock([0, 400]),
-    });
+    const outcome = await requestChat(
+      { ...REQUEST, stream: false },
+      {
+        fetch: fakeFetch(new Response(whole)).fn,
+        now: steppingClock([0, 400]),
+      },
+    );
     expect(outcome).toEqual({ text: 'x y', count: 4, elapsedMs: 400, tokensPerSec: 10 });
-    await expect(
-      requestChat({ ...REQUEST, stream: false }, { fetch: fakeFetch(new Response('<html>')).fn }),
-    ).rejects.toThrow();
+    await expect(requestChat({ ...REQUEST, stream: false }, { fetch: fakeFetch(new Response('<html>')).fn })).rejects.toThrow();
   });
 });

@@ -72,9 +72,7 @@ export function chatRequestInit(request: ChatRequest): RequestInit {
 }
 
 function member(value: unknown, key: string): unknown {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
-    ? (value as Record<string, unknown>)[key]
-    : undefined;
+  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>)[key] : undefined;
 }
 
 /**
@@ -150,10 +148,7 @@ export async function requestChat(request: ChatRequest, hooks: ChatHooks = {}): 
 }
 
 /** GET /health: true for a 2xx answer, false for any other answer or a failed request. */
-export async function pingHealth(
-  baseUrl: string,
-  doFetch: typeof fetch = (input, init) => fetch(input, init),
-): Promise<boolean> {
+export async function pingHealth(baseUrl: string, doFetch: typeof fetch = (input, init) => fetch(input, init)): Promise<boolean> {
   try {
     const response = await doFetch(`${baseUrl}${HEALTH_PATH}`);
     return response.ok;

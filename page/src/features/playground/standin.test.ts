@@ -16,7 +16,7 @@ interface ChildProcess {
 interface ChildProcessModule {
   spawn(cmd: string, args: string[], options: Record<string, unknown>): ChildProcess;
 }
-const load = <T,>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
+const load = <T>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
 const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
 const fs = await load<{ existsSync(path: string): boolean }>('node:fs');
 
@@ -100,9 +100,13 @@ describe.skipIf(!found)('the playground against the stand-in server', () => {
   it.each([
     ['no key', ''],
     ['a wrong key', 'sk-wrong'],
-  ])('refuses a request with %s', async (_label, apiKey) => {
-    await expect(requestChat(request({ apiKey }))).rejects.toThrow('Server returned HTTP 401: Unauthorized');
-  }, 30_000);
+  ])(
+    'refuses a request with %s',
+    async (_label, apiKey) => {
+      await expect(requestChat(request({ apiKey }))).rejects.toThrow('Server returned HTTP 401: Unauthorized');
+    },
+    30_000,
+  );
 
   it('finds the server healthy, and a closed port unreachable', async () => {
     expect(await pingHealth(baseUrl)).toBe(true);

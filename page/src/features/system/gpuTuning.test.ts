@@ -26,11 +26,26 @@ describe('namesRealGpu', () => {
 describe('gpuTunedValues', () => {
   it.each([
     [{}, { n_gpu_layers: 99, flash_attn: 'on' }],
-    [{ n_gpu_layers: 0, flash_attn: '' }, { n_gpu_layers: 99, flash_attn: 'on' }],
-    [{ n_gpu_layers: 0, flash_attn: false }, { n_gpu_layers: 99, flash_attn: 'on' }],
-    [{ n_gpu_layers: 35, flash_attn: 'off' }, { n_gpu_layers: 35, flash_attn: 'off' }],
-    [{ n_gpu_layers: '0', flash_attn: 'auto' }, { n_gpu_layers: '0', flash_attn: 'auto' }],
-    [{ n_gpu_layers: 12, temp: 0.5 }, { n_gpu_layers: 12, flash_attn: 'on', temp: 0.5 }],
+    [
+      { n_gpu_layers: 0, flash_attn: '' },
+      { n_gpu_layers: 99, flash_attn: 'on' },
+    ],
+    [
+      { n_gpu_layers: 0, flash_attn: false },
+      { n_gpu_layers: 99, flash_attn: 'on' },
+    ],
+    [
+      { n_gpu_layers: 35, flash_attn: 'off' },
+      { n_gpu_layers: 35, flash_attn: 'off' },
+    ],
+    [
+      { n_gpu_layers: '0', flash_attn: 'auto' },
+      { n_gpu_layers: '0', flash_attn: 'auto' },
+    ],
+    [
+      { n_gpu_layers: 12, temp: 0.5 },
+      { n_gpu_layers: 12, flash_attn: 'on', temp: 0.5 },
+    ],
   ])('%j -> %j', (before, after) => {
     expect(gpuTunedValues(before)).toEqual(after);
   });

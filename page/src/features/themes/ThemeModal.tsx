@@ -105,12 +105,7 @@ export function ThemeModal({ isOpen, onClose, currentTheme, onSelectTheme }: The
     >
       <div className="grid max-h-[70vh] grid-cols-1 gap-3 overflow-y-auto p-5 sm:grid-cols-2">
         {THEMES.map((theme) => (
-          <ThemeCard
-            key={theme.id}
-            theme={theme}
-            current={theme.id === currentTheme}
-            onSelect={() => onSelectTheme(theme.id)}
-          />
+          <ThemeCard key={theme.id} theme={theme} current={theme.id === currentTheme} onSelect={() => onSelectTheme(theme.id)} />
         ))}
       </div>
     </DialogFrame>

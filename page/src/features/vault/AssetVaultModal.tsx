@@ -81,9 +81,7 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
     const rows = filterAssets(list(projectors ? result.projectors : result.loras), filter);
     body =
       rows.length === 0 ? (
-        <EmptyList
-          title={projectors ? 'No multimodal projector files (mmproj-*.gguf) detected' : 'No LoRA adapter files detected'}
-        />
+        <EmptyList title={projectors ? 'No multimodal projector files (mmproj-*.gguf) detected' : 'No LoRA adapter files detected'} />
       ) : (
         rows.map((a, i) => (
           <ExtraRow

@@ -1,8 +1,7 @@
 import type { ReactNode } from 'react';
 import type { BinaryAsset, ModelAsset } from '../../bridge';
 
-const ACTION_CLASS =
-  'shrink-0 rounded border px-2.5 py-1 text-[11px] font-bold transition-colors hover:brightness-110';
+const ACTION_CLASS = 'shrink-0 rounded border px-2.5 py-1 text-[11px] font-bold transition-colors hover:brightness-110';
 
 function RowFrame({ children, testId }: { children: ReactNode; testId: string }) {
   return (

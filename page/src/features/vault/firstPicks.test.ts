@@ -12,7 +12,11 @@ const answer = (binaries: BinaryAsset[]): ScanResult => ({
 
 describe('firstPicks', () => {
   it.each([
-    ['the server of a build folder whose walk lists the cli first', [bin('/b/llama-cli', 'cli'), bin('/b/llama-server', 'server'), bin('/c/llama-server', 'server')], '/b/llama-server'],
+    [
+      'the server of a build folder whose walk lists the cli first',
+      [bin('/b/llama-cli', 'cli'), bin('/b/llama-server', 'server'), bin('/c/llama-server', 'server')],
+      '/b/llama-server',
+    ],
     ['the first executable when none is a server', [bin('/b/llama-cli', 'cli'), bin('/b/llama-mtmd-cli', 'cli')], '/b/llama-cli'],
     ['nothing when the scan found no executable', [], undefined],
   ])('picks %s', (_case, binaries, expected) => {
@@ -24,6 +28,8 @@ describe('firstPicks', () => {
 
   it('picks only for the choices that were empty', () => {
     expect(firstPicks(answer([bin('/b/llama-server', 'server')]), { binary: false, model: true })).toEqual({ modelPath: '/m/a.gguf' });
-    expect(firstPicks(answer([bin('/b/llama-server', 'server')]), { binary: true, model: false })).toEqual({ binaryPath: '/b/llama-server' });
+    expect(firstPicks(answer([bin('/b/llama-server', 'server')]), { binary: true, model: false })).toEqual({
+      binaryPath: '/b/llama-server',
+    });
   });
 });

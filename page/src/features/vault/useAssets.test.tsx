@@ -132,7 +132,17 @@ describe('useAssets choices', () => {
     ({ id: 'x', flag: '--x', name: 'X', category: 'model', type: 'file', description: '', ...over }) as FlagDefinition;
 
   it.each([
-    ['openModel', undefined, { filters: [{ name: 'GGUF Models', extensions: ['gguf', 'bin'] }, { name: 'All Files', extensions: ['*'] }] }, 'model'],
+    [
+      'openModel',
+      undefined,
+      {
+        filters: [
+          { name: 'GGUF Models', extensions: ['gguf', 'bin'] },
+          { name: 'All Files', extensions: ['*'] },
+        ],
+      },
+      'model',
+    ],
     ['selectBinary', undefined, { filters: [{ name: 'Executables', extensions: ['exe', 'bat', 'cmd', '*'] }] }, 'binary'],
     [
       'browseForOption',

@@ -42,10 +42,7 @@ export function dialogFilters(filters: readonly FileFilter[] | undefined): Dialo
  * when the scan began. The executable is the first server the scan found, or
  * the first executable when it found no server (a build folder holds both).
  */
-export function firstPicks(
-  answer: ScanResult,
-  wanted: { binary: boolean; model: boolean },
-): { binaryPath?: string; modelPath?: string } {
+export function firstPicks(answer: ScanResult, wanted: { binary: boolean; model: boolean }): { binaryPath?: string; modelPath?: string } {
   const binaries = wanted.binary && Array.isArray(answer.binaries) ? answer.binaries : [];
   const binary = binaries.find((b) => b?.type === 'server') ?? binaries[0];
   const model = wanted.model && Array.isArray(answer.models) ? answer.models[0] : undefined;

@@ -74,7 +74,9 @@ export function HeaderBar(props: HeaderBarProps) {
         <div className="flex min-w-[17.5rem] flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
           <Folder size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
-            <span id="binary-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Binary Executable</span>
+            <span id="binary-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">
+              Binary Executable
+            </span>
             <select
               className={SELECT}
               value={binaryPath}
@@ -107,7 +109,9 @@ export function HeaderBar(props: HeaderBarProps) {
           <Box size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
             <span className="flex items-center gap-2">
-              <span id="model-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">Model Weights (-m)</span>
+              <span id="model-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">
+                Model Weights (-m)
+              </span>
               {props.fitBadge}
             </span>
             <ModelPicker
@@ -153,7 +157,13 @@ export function HeaderBar(props: HeaderBarProps) {
             <ScanLine size={14} className="text-amber-400" aria-hidden />
             <span className={CAPTION}>Vault </span>({modelCount})
           </button>
-          <button type="button" className={BUTTON} title="Change UI Theme" onClick={() => actions.run('openThemes')} data-testid="btn-theme">
+          <button
+            type="button"
+            className={BUTTON}
+            title="Change UI Theme"
+            onClick={() => actions.run('openThemes')}
+            data-testid="btn-theme"
+          >
             <Palette size={14} className="text-amber-400" aria-hidden />
             <span className={CAPTION}>Theme</span>
           </button>

@@ -120,21 +120,28 @@ describe('MenuBar', () => {
   it('draws the items and hints of a menu, marking the current tab', () => {
     click(q('menu-view'));
     const texts = [...q('menu-view-dropdown')!.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent);
-    expect(texts).toEqual([
-      'Options MatrixF1',
-      'Logs TerminalF2',
-      'Chat PlaygroundF3',
-      'Color Themes...Ctrl+T',
-      'Hide Command BoxCtrl+`',
-    ]);
+    expect(texts).toEqual(['Options MatrixF1', 'Logs TerminalF2', 'Chat PlaygroundF3', 'Color Themes...Ctrl+T', 'Hide Command BoxCtrl+`']);
     expect(q('menuitem-tab-terminal')!.className).toContain('font-bold');
     expect(q('menuitem-tab-flags')!.className).not.toContain('font-bold');
     expect(q('status-pill')!.textContent).toBe('STOPPED');
   });
 
   it.each([
-    ['file', ['Open GGUF Model...Ctrl+O', 'Select Llama Binary...Ctrl+B', 'Export Windows .BAT...', 'Export PowerShell .PS1...', 'Save Profile (.json)...Ctrl+S', 'ExitAlt+F4']],
-    ['tools', ['Scan Local Model Vault...Ctrl+Shift+S', 'Ingest from --help...Ctrl+H', 'Add Custom Parameter...', 'Reset All Flags to Default']],
+    [
+      'file',
+      [
+        'Open GGUF Model...Ctrl+O',
+        'Select Llama Binary...Ctrl+B',
+        'Export Windows .BAT...',
+        'Export PowerShell .PS1...',
+        'Save Profile (.json)...Ctrl+S',
+        'ExitAlt+F4',
+      ],
+    ],
+    [
+      'tools',
+      ['Scan Local Model Vault...Ctrl+Shift+S', 'Ingest from --help...Ctrl+H', 'Add Custom Parameter...', 'Reset All Flags to Default'],
+    ],
     ['help', ['llama.cpp GitHub', 'About Orvane...']],
   ])('the %s menu holds its items and hints in order', (menu, expected) => {
     click(q(`menu-${menu}`));
@@ -155,7 +162,8 @@ describe('MenuBar from the keyboard', () => {
   const focusedId = () => document.activeElement?.getAttribute('data-testid');
 
   it('puts only one title in the Tab order, the one last focused', () => {
-    const tabbable = () => [...dom.container.querySelectorAll('[role="menubar"] > div > [role="menuitem"]')].filter((t) => (t as HTMLElement).tabIndex === 0);
+    const tabbable = () =>
+      [...dom.container.querySelectorAll('[role="menubar"] > div > [role="menuitem"]')].filter((t) => (t as HTMLElement).tabIndex === 0);
     expect(tabbable().map((t) => t.getAttribute('data-testid'))).toEqual(['menu-file']);
     act(() => q('menu-file')!.focus());
     keyOn('ArrowLeft');

@@ -18,9 +18,7 @@ export interface MenuBarProps {
 
 type Tone = 'normal' | 'danger' | 'rose' | 'current';
 
-type MenuEntry =
-  | 'separator'
-  | { key: string; label: ReactNode; hint?: string; tone?: Tone; disabled?: boolean; run: () => void };
+type MenuEntry = 'separator' | { key: string; label: ReactNode; hint?: string; tone?: Tone; disabled?: boolean; run: () => void };
 
 /** Where an action sits in a menu: its item key, and how it is drawn there. */
 type MenuSlot = 'separator' | { action: ActionId; key: string; tone?: Tone; icon?: 'before' | 'after'; Icon?: LucideIcon };
@@ -317,9 +315,7 @@ export function MenuBar(props: MenuBarProps) {
                     >
                       <span className="min-w-0 flex-1">{entry.label}</span>
                       {entry.hint && (
-                        <span className="shrink-0 font-mono text-[10px] text-slate-500 group-hover:text-current">
-                          {entry.hint}
-                        </span>
+                        <span className="shrink-0 font-mono text-[10px] text-slate-500 group-hover:text-current">{entry.hint}</span>
                       )}
                     </button>
                   ),

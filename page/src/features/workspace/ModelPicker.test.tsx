@@ -15,7 +15,14 @@ let onChoose: ReturnType<typeof vi.fn<(model: ModelAsset) => void>>;
 
 function render(value = '', models: readonly ModelAsset[] = MANY) {
   dom.render(
-    <ModelPicker models={models} value={value} label="Model Weights (-m)" placeholder="Select GGUF model..." onChoose={onChoose} testId="picker" />,
+    <ModelPicker
+      models={models}
+      value={value}
+      label="Model Weights (-m)"
+      placeholder="Select GGUF model..."
+      onChoose={onChoose}
+      testId="picker"
+    />,
   );
 }
 

@@ -74,7 +74,10 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
   const openList = useCallback(() => {
     setFilter('');
     setOpen(true);
-    const at = Math.max(0, models.findIndex((m) => m.path === value));
+    const at = Math.max(
+      0,
+      models.findIndex((m) => m.path === value),
+    );
     setActive(at);
   }, [models, value]);
 

@@ -26,10 +26,7 @@ export function SystemChips({ systemInfo }: { systemInfo: SystemInfo | null }) {
         <span className={CHIP} title={`${gpu.name} | Total: ${gpu.vramGB ?? 0}GB`} data-testid="chip-gpu">
           GPU: <span className="max-w-[14rem] truncate text-slate-200">{gpu.name}</span>
           {present(gpu.vramGB) && (
-            <span
-              className="ml-1 rounded bg-emerald-500/10 px-1 text-emerald-400"
-              data-testid="chip-gpu-vram"
-            >
+            <span className="ml-1 rounded bg-emerald-500/10 px-1 text-emerald-400" data-testid="chip-gpu-vram">
               {present(gpu.usedVramGB) ? `${gpu.usedVramGB}GB / ${gpu.vramGB}GB` : `${gpu.vramGB}GB VRAM`}
               {present(gpu.gpuUtilPercent) && <span className="ml-1.5">({gpu.gpuUtilPercent}%)</span>}
             </span>

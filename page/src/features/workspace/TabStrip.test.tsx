@@ -17,8 +17,12 @@ const keyOn = (key: string) =>
   act(() => void document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })));
 /** Which tab is selected, which one Tab reaches, which one has the focus. */
 const state = () => ({
-  selected: tabs().filter((t) => t.getAttribute('aria-selected') === 'true').map((t) => t.textContent),
-  tabbable: tabs().filter((t) => t.tabIndex === 0).map((t) => t.textContent),
+  selected: tabs()
+    .filter((t) => t.getAttribute('aria-selected') === 'true')
+    .map((t) => t.textContent),
+  tabbable: tabs()
+    .filter((t) => t.tabIndex === 0)
+    .map((t) => t.textContent),
   focused: document.activeElement?.textContent,
 });
 

@@ -41,9 +41,7 @@ describe('matchShortcut', () => {
   });
 
   it('ignores Alt and the Windows key', () => {
-    expect(matchShortcut({ key: 'o', ctrlKey: true, shiftKey: false, altKey: true, metaKey: true } as never)).toBe(
-      'openModel',
-    );
+    expect(matchShortcut({ key: 'o', ctrlKey: true, shiftKey: false, altKey: true, metaKey: true } as never)).toBe('openModel');
     expect(matchShortcut({ key: 'o', ctrlKey: false, shiftKey: false, metaKey: true } as never)).toBeNull();
   });
 });

@@ -49,11 +49,7 @@ describe('binaryChoices', () => {
 describe('modelChoices', () => {
   it('lists only the models, never projectors or adapters', () => {
     expect(modelChoices(SCAN, '').map((m) => m.path)).toEqual(['/m/a.gguf', '/m/b.gguf']);
-    expect(modelChoices(SCAN, '/m/mmproj-x.gguf').map((m) => m.path)).toEqual([
-      '/m/mmproj-x.gguf',
-      '/m/a.gguf',
-      '/m/b.gguf',
-    ]);
+    expect(modelChoices(SCAN, '/m/mmproj-x.gguf').map((m) => m.path)).toEqual(['/m/mmproj-x.gguf', '/m/a.gguf', '/m/b.gguf']);
   });
 
   it.each([

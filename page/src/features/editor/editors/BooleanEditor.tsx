@@ -33,7 +33,11 @@ export function BooleanEditor({ flag, shown, isEnabled, onToggle, onChangeValue 
           onToggle(false);
         }}
         className={`rounded border px-2.5 py-1 text-[11px] font-semibold ${omittedChosen ? '' : 'opacity-50'}`}
-        style={omittedChosen ? { backgroundColor: 'rgba(148, 163, 184, 0.15)', borderColor: 'var(--border-medium)', color: 'var(--text-primary)' } : choiceStyle(false)}
+        style={
+          omittedChosen
+            ? { backgroundColor: 'rgba(148, 163, 184, 0.15)', borderColor: 'var(--border-medium)', color: 'var(--text-primary)' }
+            : choiceStyle(false)
+        }
         data-testid="bool-omitted"
       >
         Omitted

@@ -13,7 +13,11 @@ const SECRET_IDS: readonly string[] = SECRET_FLAG_IDS;
 export function TextEditor({ flag, shown, isEnabled, onToggle, onChangeValue, onBrowseFile, onBrowseDirectory }: ValueEditorProps) {
   const kind = flag.type;
   const placeholder =
-    kind === 'file' ? 'Choose file or enter path...' : kind === 'directory' ? 'Choose directory path...' : `Enter value for ${flag.flag}...`;
+    kind === 'file'
+      ? 'Choose file or enter path...'
+      : kind === 'directory'
+        ? 'Choose directory path...'
+        : `Enter value for ${flag.flag}...`;
   const secret = kind === 'string' && SECRET_IDS.includes(flag.id);
 
   return (
