@@ -46,6 +46,12 @@ std::size_t peak_rss() {
     return 0;
 }
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// How far the peak rose above `before`. The kernel's resident counts are summed lazily
+// across threads, so a later reading may come out a little below an earlier one.
+std::size_t peak_growth(std::size_t before) {
+    const std::size_t peak = peak_rss();
+    return peak > before ? peak - before : 0;
+}
 
 // Far above what any of these may keep, far below what the hostile programs print.
 constexpr std::size_t kMemoryBound = 96u << 20;
@@ -58,7 +64,7 @@ TEST(HostilePrograms, HelpRunsThatPrintWithoutEndAreEndedAtTheCap) {
         const HelpResult result = extract_help(help_fixture(script), 120s);
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.error, "The program printed more than 4 MiB of help text and was ended");
-        EXPECT_LT(peak_rss() - before, kMemoryBound);
+        EXPECT_LT(peak_growth(before), kMemoryBound);
     }
     // A help text under the cap still comes whole.
     const HelpResult small = extract_help(help_fixture("no_line_ends.sh"), 120s, 2);
@@ -114,7 +120,7 @@ TEST(HostilePrograms, AServerLineWithoutEndArrivesWholeInCappedPieces) {
     EXPECT_EQ(sink.bytes(), kBytes);
     EXPECT_EQ(sink.longest(), OUTPUT_LINE_CAP);
     EXPECT_EQ(sink.lines(), kBytes / OUTPUT_LINE_CAP);
-    EXPECT_LT(peak_rss() - before, kMemoryBound);
+    EXPECT_LT(peak_growth(before), kMemoryBound);
     state.shutdown(sink);
     EXPECT_TRUE(state.wait_for_workers(60s));
 }
@@ -212,7 +218,7 @@ TEST(HostilePrograms, StopAndIsRunningAnswerWhileTheServerFloods) {
     EXPECT_FALSE(is_running(state));
     EXPECT_TRUE(test::wait_ended(*started.pid));
     EXPECT_TRUE(test::eventually([&] { return sink.saw_stopped(); }, 120s));
-    EXPECT_LT(peak_rss() - before, kMemoryBound);
+    EXPECT_LT(peak_growth(before), kMemoryBound);
     state.shutdown(sink);
     EXPECT_TRUE(state.wait_for_workers(60s));
 }
