@@ -67,7 +67,7 @@ export function VaultList<T>({ items, renderRow, empty, resetKey }: VaultListPro
     const item = items[i];
     if (item === undefined) break;
     rows.push(
-      <div key={i} className="absolute inset-x-0" style={{ top: EDGE_PX + i * VAULT_ROW_STRIDE, height: VAULT_ROW_PX }}>
+      <div key={i} className="absolute inset-x-0" style={{ top: EDGE_PX + i * VAULT_ROW_STRIDE, height: VAULT_ROW_PX }} data-row={i}>
         {renderRow(item, i)}
       </div>,
     );
