@@ -191,6 +191,8 @@ describe('the real window layout', () => {
       return row.top >= list.top && row.bottom <= list.bottom;
     }, [sel('vault-list'), MODELS]);
     assert.ok(inView, 'the last vault row is not in view');
+    // The screen catches up with the page a little later; only the picture waits for it.
+    await sleep(300);
     await screenshot('layout-vault-end');
     await app.page.click(sel('vault-filter'), { force: true });
     await app.page.keyboard.type('model-01234');
