@@ -1,6 +1,6 @@
 // What only the real window's layout shows: the header's selectors at the smallest and
 // the first window size, the theme cards' colour strip and ring, the command text that a
-// drag selects, and the model choice with ten thousand models found.
+// drag selects, and the model choice and the vault with ten thousand models found.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -162,5 +162,42 @@ describe('the real window layout', () => {
     await screenshot('layout-many-models');
     // A figure for the notes, not a pass mark: timings belong to the benchmarks.
     console.log(`longest frame gap while using the model list with ${MODELS} models: ${Math.round(gap)} ms`);
+  });
+
+  test('with ten thousand models the vault draws a screenful and reaches every one', async () => {
+    await app.page.keyboard.press('Control+Shift+S');
+    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('vault-list'), { timeout: 10000 });
+    const rowNames = () => app.page.evaluate(() => [...document.querySelectorAll('[data-testid="vault-row"]')]
+      .map((r) => r.querySelector('.font-semibold').textContent));
+    assert.match(await app.page.textContent(sel('vault-tab-models')), new RegExp(`\\(${MODELS}\\)`));
+    await screenshot('layout-vault-open');
+    const drawn = (await rowNames()).length;
+    assert.ok(drawn > 0 && drawn < 60, `${drawn} rows drawn`);
+    // Rows keep their look: none is squeezed below its content or spills out of its box.
+    const fits = await app.page.evaluate(() => [...document.querySelectorAll('[data-testid="vault-row"]')]
+      .every((r) => r.scrollHeight <= r.clientHeight + 1 && r.scrollWidth <= r.clientWidth + 1));
+    assert.ok(fits, 'a vault row overflows its box');
+    await app.page.evaluate((s) => {
+      const list = document.querySelector(s);
+      list.scrollTop = list.scrollHeight;
+    }, sel('vault-list'));
+    // The scan's order is the folder's, so the last row is found by its place, not its name.
+    await waitFor('the last model in the vault', () => app.page.evaluate(
+      (n) => document.querySelector(`[data-row="${n - 1}"] [data-testid="vault-row"]`) !== null, MODELS), { timeout: 10000 });
+    // The last row is wholly in view at the end of the list.
+    const inView = await app.page.evaluate(([s, n]) => {
+      const list = document.querySelector(s).getBoundingClientRect();
+      const row = document.querySelector(`[data-row="${n - 1}"]`).getBoundingClientRect();
+      return row.top >= list.top && row.bottom <= list.bottom;
+    }, [sel('vault-list'), MODELS]);
+    assert.ok(inView, 'the last vault row is not in view');
+    // The screen catches up with the page a little later; only the picture waits for it.
+    await sleep(300);
+    await screenshot('layout-vault-end');
+    await app.page.click(sel('vault-filter'), { force: true });
+    await app.page.keyboard.type('model-01234');
+    await waitFor('the filtered vault', () => rowNames().then((n) => n.join('|') === 'model-01234.gguf'), { timeout: 10000 });
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForFunction((s) => document.querySelector(s) === null, sel('asset-vault'), { timeout: 10000 });
   });
 });

@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
 import type { ScanResult } from '../../bridge';
 import { AssetVaultModal } from './AssetVaultModal';
 import type { AssetsApi } from './useAssets';
 import { vaultFilterStore, vaultTabStore } from './vaultState';
 import { byTestId, click, mountPoint, pressKey, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
+import { VAULT_ROW_PX } from './VaultList';
 
 const SCAN: ScanResult = {
   binaries: [
@@ -162,5 +164,59 @@ describe('AssetVaultModal', () => {
     expect(q('vault-tab-binaries').getAttribute('aria-pressed')).toBe('true');
     expect((q('vault-filter') as HTMLInputElement).value).toBe('cli');
     expect(rows()).toHaveLength(1);
+  });
+});
+
+describe('AssetVaultModal with 10,000 models', () => {
+  const models = Array.from({ length: 10_000 }, (_, i) => {
+    const name = `model-${String(i).padStart(5, '0')}.gguf`;
+    return { name, path: `/home/u/Models/${name}`, sizeGB: 1, folder: '/home/u/Models' };
+  });
+  const many: ScanResult = { ...SCAN, models, loras: models.map((m) => ({ ...m, name: `lora-${m.name}` })) };
+  const names = () => rows().map((r) => r.querySelector('.font-semibold')?.textContent);
+  const scrollList = (top: number) =>
+    act(() => {
+      const list = q('vault-list');
+      list.scrollTop = top;
+      list.dispatchEvent(new Event('scroll'));
+    });
+
+  it('draws a screenful of rows, reaches the last by scrolling and acts on it', () => {
+    const a = api({ assets: many });
+    const onClose = render(a);
+    expect(q('vault-total').textContent).toBe('20003 FOUND');
+    expect(q('vault-tab-models').textContent).toBe('GGUF Models (10000)');
+    expect(rows().length).toBeGreaterThan(0);
+    expect(rows().length).toBeLessThan(40);
+    expect(names()[0]).toBe('model-00000.gguf');
+    // The list is as tall as all its rows, so the scroll bar reaches the end.
+    const height = parseFloat((q('vault-list').firstElementChild as HTMLElement).style.height);
+    expect(height).toBeGreaterThan(10_000 * VAULT_ROW_PX);
+    scrollList(height);
+    expect(rows().length).toBeLessThan(40);
+    const last = rows().find((r) => r.textContent?.includes('model-09999.gguf'))!;
+    expect(last).toBeDefined();
+    click(button('Load Model (-m)', last));
+    expect(a.selectDiscoveredModel).toHaveBeenCalledWith(models[9_999], 'model');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('filters to any model, and a new filter or tab starts again at the top', () => {
+    const a = api({ assets: many });
+    render(a);
+    scrollList(5_000 * VAULT_ROW_PX);
+    expect(names()).not.toContain('model-00000.gguf');
+    type('MODEL-0999');
+    expect(names()).toEqual(Array.from({ length: 10 }, (_, i) => `model-0999${i}.gguf`));
+    expect(q('vault-list').scrollTop).toBe(0);
+    type('model-07777');
+    expect(names()).toEqual(['model-07777.gguf']);
+    type('');
+    click(q('vault-tab-loras'));
+    expect(q('vault-list').scrollTop).toBe(0);
+    expect(rows().length).toBeLessThan(40);
+    expect(names()[0]).toBe('lora-model-00000.gguf');
+    click(button('Set as --lora', rows()[0]));
+    expect(a.selectDiscoveredModel).toHaveBeenCalledWith(many.loras[0], 'lora');
   });
 });

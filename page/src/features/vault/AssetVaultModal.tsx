@@ -11,6 +11,7 @@ import { usePageStore } from '../../lib/pageStore';
 import type { AssetsApi } from './useAssets';
 import { BinaryRow, EmptyList, ExtraRow, ModelRow } from './VaultRows';
 import { vaultFilterStore, vaultTabStore } from './vaultState';
+import { VaultList } from './VaultList';
 
 export interface AssetVaultModalProps {
   /** Whether the vault is shown; while false it draws nothing. */
@@ -47,51 +48,59 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
   };
 
   let body: ReactNode;
+  const resetKey = `${tab}\n${filter}`;
   if (tab === 'models') {
-    const rows = filterAssets(list(result.models), filter);
-    body =
-      rows.length === 0 ? (
-        <EmptyList
-          title="No GGUF models discovered yet"
-          hint='Click "+ Add Folder to Scan" to point to your model storage (e.g. LM Studio, Ollama, Hugging Face, or custom drive).'
-        />
-      ) : (
-        rows.map((m, i) => (
+    body = (
+      <VaultList
+        items={filterAssets(list(result.models), filter)}
+        resetKey={resetKey}
+        empty={
+          <EmptyList
+            title="No GGUF models discovered yet"
+            hint='Click "+ Add Folder to Scan" to point to your model storage (e.g. LM Studio, Ollama, Hugging Face, or custom drive).'
+          />
+        }
+        renderRow={(m) => (
           <ModelRow
-            key={`${m.path}#${i}`}
             model={m}
             onLoad={after(() => api.selectDiscoveredModel(m, 'model'))}
             onDraft={after(() => api.selectDiscoveredModel(m, 'model_draft'))}
           />
-        ))
-      );
+        )}
+      />
+    );
   } else if (tab === 'binaries') {
-    const rows = filterAssets(list(result.binaries), filter);
-    body =
-      rows.length === 0 ? (
-        <EmptyList
-          title="No llama binaries discovered in standard paths"
-          hint='Use Browse in the top bar or click "+ Add Folder to Scan" to select your llama.cpp build folder.'
-        />
-      ) : (
-        rows.map((b, i) => <BinaryRow key={`${b.path}#${i}`} binary={b} onSelect={after(() => api.selectDiscoveredBinary(b))} />)
-      );
+    body = (
+      <VaultList
+        items={filterAssets(list(result.binaries), filter)}
+        resetKey={resetKey}
+        empty={
+          <EmptyList
+            title="No llama binaries discovered in standard paths"
+            hint='Use Browse in the top bar or click "+ Add Folder to Scan" to select your llama.cpp build folder.'
+          />
+        }
+        renderRow={(b) => <BinaryRow binary={b} onSelect={after(() => api.selectDiscoveredBinary(b))} />}
+      />
+    );
   } else {
     const projectors = tab === 'projectors';
-    const rows = filterAssets(list(projectors ? result.projectors : result.loras), filter);
-    body =
-      rows.length === 0 ? (
-        <EmptyList title={projectors ? 'No multimodal projector files (mmproj-*.gguf) detected' : 'No LoRA adapter files detected'} />
-      ) : (
-        rows.map((a, i) => (
+    body = (
+      <VaultList
+        items={filterAssets(list(projectors ? result.projectors : result.loras), filter)}
+        resetKey={resetKey}
+        empty={
+          <EmptyList title={projectors ? 'No multimodal projector files (mmproj-*.gguf) detected' : 'No LoRA adapter files detected'} />
+        }
+        renderRow={(a) => (
           <ExtraRow
-            key={`${a.path}#${i}`}
             asset={a}
             label={projectors ? 'Set as --mmproj' : 'Set as --lora'}
             onSelect={after(() => api.selectDiscoveredModel(a, projectors ? 'mmproj' : 'lora'))}
           />
-        ))
-      );
+        )}
+      />
+    );
   }
 
   return (
@@ -181,9 +190,7 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
         })}
       </nav>
 
-      <div className="min-h-[12rem] flex-1 space-y-1.5 overflow-y-auto px-5 py-3" data-testid="vault-list">
-        {body}
-      </div>
+      {body}
     </DialogFrame>
   );
 }

@@ -6,7 +6,7 @@ const ACTION_CLASS = 'shrink-0 rounded border px-2.5 py-1 text-[11px] font-bold 
 function RowFrame({ children, testId }: { children: ReactNode; testId: string }) {
   return (
     <div
-      className="flex items-center gap-3 rounded-lg border px-3 py-2.5 hover:border-amber-500/30"
+      className="flex h-full items-center gap-3 overflow-hidden rounded-lg border px-3 py-2.5 hover:border-amber-500/30"
       style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
       data-testid={testId}
     >
