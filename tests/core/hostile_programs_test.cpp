@@ -260,13 +260,21 @@ TEST(HostilePrograms, AServerHoldsOnlyItsThreeStandardStreams) {
     ServerProcessState state;
     const StartResult started = start_process(sink, state, StartParams{"/bin/sleep", {"600"}, std::nullopt});
     ASSERT_TRUE(started.success) << started.error.value_or("");
-    std::vector<std::string> held;
     const std::string proc = "/proc/" + std::to_string(*started.pid);
-    // Until exec the child is a copy of this process: look once it runs `sleep`.
+    const auto held = [&] {
+        std::vector<std::string> fds;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd", error))
+            fds.push_back(entry.path().filename());
+        std::sort(fds.begin(), fds.end());
+        return fds;
+    };
+    // Until exec the child is a copy of this process, and the kernel names the new program
+    // a moment before it closes the close-on-exec descriptors: look once it runs `sleep`,
+    // and give the exec time to finish. A descriptor handed on stays, and fails the test.
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::read_symlink(proc + "/exe").filename() == "sleep"; }, 60s));
-    for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) held.push_back(entry.path().filename());
-    std::sort(held.begin(), held.end());
-    EXPECT_EQ(held, (std::vector<std::string>{"0", "1", "2"}));
+    test::eventually([&] { return held() == std::vector<std::string>{"0", "1", "2"}; }, 60s);
+    EXPECT_EQ(held(), (std::vector<std::string>{"0", "1", "2"}));
     ::close(leaky);
     state.shutdown(sink);
 }

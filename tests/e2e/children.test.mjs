@@ -12,9 +12,12 @@ test('a started server holds only descriptors 0, 1 and 2', async () => {
     // A server that opens nothing of its own: whatever it holds was handed to it.
     const r = await app.invoke('start_process', { params: { binaryPath: '/bin/sleep', args: ['600'], cwd: null } });
     assert.equal(r.success, true, JSON.stringify(r));
-    // Once it runs `sleep` (after exec), its descriptors are final.
+    // Once it runs `sleep` it is past exec; the kernel names the new program a moment before
+    // it closes the close-on-exec descriptors, so give that moment. One handed on stays.
     await waitFor('the server to run', () => fs.readlinkSync(`/proc/${r.pid}/exe`).endsWith('sleep'));
-    const held = fs.readdirSync(`/proc/${r.pid}/fd`).map(Number).sort((a, b) => a - b);
+    const fds = () => fs.readdirSync(`/proc/${r.pid}/fd`).map(Number).sort((a, b) => a - b);
+    await waitFor('only the standard streams', () => fds().join() === '0,1,2').catch(() => undefined);
+    const held = fds();
     const named = held.map((fd) => `${fd}->${fs.readlinkSync(`/proc/${r.pid}/fd/${fd}`)}`).join(' ');
     assert.deepEqual(held, [0, 1, 2], `descriptors: ${named}`);
     await app.invoke('stop_process');
