@@ -9,25 +9,20 @@
 #include <fstream>
 #include <limits>
 
-#include "core/scan_rules.hpp"
 #include "core/utf8.hpp"
 #include "platform/dir.hpp"
 #include "platform/env.hpp"
 #include "platform/process.hpp"
+#include "platform/text.hpp"
 
 namespace orvane::core {
 
 namespace {
 
-Json figure(const std::optional<double>& value) {
-    if (!value.has_value() || !std::isfinite(*value)) return nullptr;
-    return *value;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool name_is_excluded(std::string_view name) {
-    const std::string lower = lower_for_match(name);
+    const std::string lower = platform::ascii_lower(name);
     for (const std::string_view exclude : GPU_NAME_EXCLUDES) {
         if (lower.find(exclude) != std::string::npos) return true;
     }
@@ -39,9 +34,9 @@ bool name_is_excluded(std::string_view name) {
 Json to_json(const GpuInfo& gpu) {
     Json json = Json::object();
     json["name"] = gpu.name;
-    json["vramGB"] = figure(gpu.vram_gb);
-    json["usedVramGB"] = figure(gpu.used_vram_gb);
-    json["freeVramGB"] = figure(gpu.free_vram_gb);
+    json["vramGB"] = finite_or_null(gpu.vram_gb);
+    json["usedVramGB"] = finite_or_null(gpu.used_vram_gb);
+    json["freeVramGB"] = finite_or_null(gpu.free_vram_gb);
     json["gpuUtilPercent"] = gpu.gpu_util_percent.has_value() ? Json(*gpu.gpu_util_percent) : Json(nullptr);
     return json;
 }
@@ -197,12 +192,10 @@ std::optional<std::string> pci_id(const std::optional<std::string>& text) {
     std::string_view id = *text;
     if (id.substr(0, 2) == "0x" || id.substr(0, 2) == "0X") id.remove_prefix(2);
     if (id.size() != 4) return std::nullopt;
-    std::string lower;
     for (const char c : id) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return lower;
+    return platform::ascii_lower(id);
 }
 
 bool starts_with_id(std::string_view line, std::string_view id) {

@@ -11,6 +11,7 @@
 #include "core/output_reader.hpp"
 #include "core/server_events.hpp"
 #include "platform/process.hpp"
+#include "platform/threads.hpp"
 
 namespace orvane::core {
 
@@ -138,11 +139,7 @@ private:
 };
 
 // The count of live reader and watcher threads.
-struct Workers {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int live = 0;
-};
+using Workers = platform::CountedThreads;
 
 // One server child, shared by the slot and the child's exit watcher.
 struct ServerChild {
@@ -190,37 +187,7 @@ using detail::Workers;
 
 // Starts `body` on a detached thread counted in `workers`.
 bool launch(const std::shared_ptr<Workers>& workers, std::function<void()> body, std::string& error) {
-    {
-        std::lock_guard guard(workers->mutex);
-        ++workers->live;
-    }
-    try {
-        std::thread([workers, body = std::move(body)]() mutable {
-            {
-                // Whatever the body holds (the child, a pipe) goes before the count drops.
-                std::function<void()> run = std::move(body);
-                try {
-                    run();
-                } catch (const std::exception&) {
-                    // Nothing here may end the program; the thread just ends.
-                }
-            }
-            {
-                std::lock_guard guard(workers->mutex);
-                --workers->live;
-            }
-            workers->changed.notify_all();
-        }).detach();
-        return true;
-    } catch (const std::system_error& failure) {
-        {
-            std::lock_guard guard(workers->mutex);
-            --workers->live;
-        }
-        workers->changed.notify_all();
-        error = failure.what();
-        return false;
-    }
+    return platform::start_counted(workers, std::move(body), error);
 }
 
 bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe,
