@@ -286,7 +286,6 @@ std::optional<platform::RunOutput> run_tool(const char* name, const std::vector<
     spec.program = *program;
     spec.args = args;
     spec.stdin_mode = platform::StdinMode::Null;
-    spec.own_tree = true;
     platform::RunOutput run = platform::run_to_end(spec, limit);
     if (!run.started || run.timed_out) return std::nullopt;
     return run;

@@ -23,10 +23,6 @@ std::optional<std::string> env_text(const char* name) {
     return text;
 }
 
-const char* home_variable() { return "HOME"; }
-
-char path_list_separator() { return ':'; }
-
 std::optional<std::string> current_dir() {
     std::string buffer(256, '\0');
     for (;;) {
