@@ -19,7 +19,7 @@ setup-test: setup
 # The page is built again only when something it is built from changed: its sources (the
 # tests aside), its configuration or the lock file. The packages come first.
 PAGE_INPUTS := $(shell find page/src page/public -type f ! -name '*.test.ts' ! -name '*.test.tsx' 2>/dev/null) \
-  $(wildcard page/index.html page/package.json page/package-lock.json page/vite.config.ts \
+  $(wildcard CMakeLists.txt page/index.html page/package.json page/package-lock.json page/vite.config.ts \
     page/tsconfig.json page/tailwind.config.js page/postcss.config.js)
 
 page/dist/index.html: $(PAGE_INPUTS) | setup
