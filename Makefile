@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup setup-test page typecheck lint build run test test-core test-page test-e2e test-windows bench clean
+.PHONY: all setup setup-test page typecheck lint build format format-check run test test-core test-page test-e2e test-windows bench clean
 .DELETE_ON_ERROR:
 
 all: build
@@ -19,7 +19,7 @@ setup-test: setup
 # The page is built again only when something it is built from changed: its sources (the
 # tests aside), its configuration or the lock file. The packages come first.
 PAGE_INPUTS := $(shell find page/src page/public -type f ! -name '*.test.ts' ! -name '*.test.tsx' 2>/dev/null) \
-  $(wildcard page/index.html page/package.json page/package-lock.json page/vite.config.ts \
+  $(wildcard CMakeLists.txt page/index.html page/package.json page/package-lock.json page/vite.config.ts \
     page/tsconfig.json page/tailwind.config.js page/postcss.config.js)
 
 page/dist/index.html: $(PAGE_INPUTS) | setup
@@ -48,13 +48,28 @@ ifeq ($(CONFIGURE),yes)
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	printf '%s\n' '$(CMAKE_FLAGS)' > $(BUILD)/.cmake-flags
 endif
+	@[ "$(WERROR)" != ON ] || grep -qx 'ORVANE_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DORVANE_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The C++ sources in the style of .clang-format: `make format` rewrites them,
+# `make format-check` (part of `make test`) fails on any difference.
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp' 'bench/*.hpp')
+CLANG_FORMAT ?= clang-format-14
+
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check: | setup
+	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
 run: build
 	scripts/run.sh $(BUILD)/src/shell/orvane
 
+# The tests build with warnings as errors (kept on in that build folder afterwards).
 test: SETUP_FLAGS = --test
-test: typecheck lint build
+test: WERROR = ON
+test: format-check typecheck lint build
 	$(MAKE) test-core test-page test-e2e test-windows
 
 test-core:

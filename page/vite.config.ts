@@ -1,6 +1,15 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { readFileSync } from 'node:fs';
+
+// The program's version is set once, in project(VERSION) of the top CMakeLists.txt.
+function programVersion(): string {
+  const cmake = readFileSync(new URL('../CMakeLists.txt', import.meta.url), 'utf8');
+  const found = /project\(\s*orvane\s+VERSION\s+(\d+\.\d+\.\d+)/.exec(cmake);
+  if (!found?.[1]) throw new Error('CMakeLists.txt: no project(orvane VERSION x.y.z)');
+  return found[1];
+}
 
 // The built page is served by the desktop shell from orvane://app/, so every
 // reference in it stays relative and every asset (fonts included) is a file of
@@ -8,6 +17,9 @@ import react from '@vitejs/plugin-react';
 export default defineConfig({
   base: './',
   plugins: [react()],
+  define: {
+    __ORVANE_VERSION__: JSON.stringify(programVersion()),
+  },
   build: {
     target: 'chrome102',
     outDir: 'dist',

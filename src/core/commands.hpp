@@ -1,6 +1,6 @@
 #pragma once
-// The handlers of the command table. Each command's own file defines its handler and
-// adds its declaration here; the table in dispatcher.cpp gives each one its name.
+// The handlers of the command table, declared here and defined next to what each command
+// works on; the table in dispatcher.cpp gives each one its name.
 
 #include <string_view>
 
@@ -33,7 +33,7 @@ CallOutcome answer_json(const Json& value);
 // A refusal of the call with `text`.
 CallOutcome refuse(std::string text);
 
-// Server control (start_process.cpp, stop_process.cpp, is_running.cpp).
+// Server control (server_commands.cpp).
 CallOutcome handle_start_process(const Payload& payload, const CommandContext& context);
 CallOutcome handle_stop_process(const Payload& payload, const CommandContext& context);
 CallOutcome handle_is_running(const Payload& payload, const CommandContext& context);

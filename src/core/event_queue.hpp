@@ -139,7 +139,6 @@ public:
     EventListeners& listeners() { return listeners_; }
     std::uint64_t listen(const std::string& name) { return listeners_.listen(name); }
     void unlisten(const std::string& name, std::uint64_t id) { listeners_.unlisten(name, id); }
-    bool has_listener(std::string_view name) const { return listeners_.has_listener(name); }
 
     // Queues the event when its name has a listener (otherwise it is dropped: nobody
     // would receive it), waiting while the queue is full. Answers true when the caller

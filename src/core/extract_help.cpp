@@ -65,7 +65,6 @@ HelpResult extract_help(const std::string& binary_path, std::chrono::millisecond
     }
     spec.args = {std::string(HELP_FLAG)};
     spec.stdin_mode = platform::StdinMode::Null;
-    spec.own_tree = true;
 
     const platform::RunOutput run = platform::run_to_end(spec, limit, cap);
     if (!run.started) return failure(decode_utf8_lossy(run.error));

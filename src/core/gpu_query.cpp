@@ -1,4 +1,5 @@
-// GPU figures: the outside programs, their output readers and the graphics-card tree.
+// GPU figures: the outside programs, their output readers and the graphics cards of the
+// device tree (whose files the platform layer reads).
 
 #include "core/gpu_query.hpp"
 
@@ -6,28 +7,22 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
-#include "core/scan_rules.hpp"
 #include "core/utf8.hpp"
-#include "platform/dir.hpp"
 #include "platform/env.hpp"
 #include "platform/process.hpp"
+#include "platform/sysinfo.hpp"
+#include "platform/text.hpp"
 
 namespace orvane::core {
 
 namespace {
 
-Json figure(const std::optional<double>& value) {
-    if (!value.has_value() || !std::isfinite(*value)) return nullptr;
-    return *value;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool name_is_excluded(std::string_view name) {
-    const std::string lower = lower_for_match(name);
+    const std::string lower = platform::ascii_lower(name);
     for (const std::string_view exclude : GPU_NAME_EXCLUDES) {
         if (lower.find(exclude) != std::string::npos) return true;
     }
@@ -39,9 +34,9 @@ bool name_is_excluded(std::string_view name) {
 Json to_json(const GpuInfo& gpu) {
     Json json = Json::object();
     json["name"] = gpu.name;
-    json["vramGB"] = figure(gpu.vram_gb);
-    json["usedVramGB"] = figure(gpu.used_vram_gb);
-    json["freeVramGB"] = figure(gpu.free_vram_gb);
+    json["vramGB"] = finite_or_null(gpu.vram_gb);
+    json["usedVramGB"] = finite_or_null(gpu.used_vram_gb);
+    json["freeVramGB"] = finite_or_null(gpu.free_vram_gb);
     json["gpuUtilPercent"] = gpu.gpu_util_percent.has_value() ? Json(*gpu.gpu_util_percent) : Json(nullptr);
     return json;
 }
@@ -181,28 +176,16 @@ std::vector<GpuInfo> parse_video_controllers(std::string_view text) {
 
 namespace {
 
-// The first line of a small file, without its line end; std::nullopt when unreadable.
-std::optional<std::string> first_line(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string line;
-    if (!std::getline(file, line)) return std::nullopt;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    return line;
-}
-
 // "0x10de" -> "10de"; std::nullopt unless four hex digits follow.
 std::optional<std::string> pci_id(const std::optional<std::string>& text) {
     if (!text.has_value()) return std::nullopt;
     std::string_view id = *text;
     if (id.substr(0, 2) == "0x" || id.substr(0, 2) == "0X") id.remove_prefix(2);
     if (id.size() != 4) return std::nullopt;
-    std::string lower;
     for (const char c : id) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return lower;
+    return platform::ascii_lower(id);
 }
 
 bool starts_with_id(std::string_view line, std::string_view id) {
@@ -216,65 +199,44 @@ std::string_view after_id(std::string_view line, std::size_t id_size) {
     return line;
 }
 
-// "Vendor Device" from the first readable PCI ids database, or std::nullopt.
-std::optional<std::string> pci_name(const std::vector<std::string>& files, const std::string& vendor,
-                                    const std::string& device) {
-    for (const std::string& path : files) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) continue;
-        std::string line;
-        std::optional<std::string> vendor_name;
-        while (std::getline(file, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
-            if (!vendor_name.has_value()) {
-                if (line[0] != '\t' && starts_with_id(line, vendor)) {
-                    vendor_name = std::string(after_id(line, vendor.size()));
-                }
-                continue;
-            }
-            if (line[0] != '\t') break;  // the vendor's block has ended
-            if (line.size() > 1 && line[1] != '\t' && starts_with_id(std::string_view(line).substr(1), device)) {
-                return decode_utf8_lossy(*vendor_name + " " + std::string(after_id(std::string_view(line).substr(1), device.size())));
-            }
-        }
-        return std::nullopt;  // the first database found is the one consulted
+}  // namespace
+
+std::optional<std::string> PciIdsLookup::feed(std::string_view line) {
+    if (done_) return std::nullopt;
+    if (line.empty() || line[0] == '#') return std::nullopt;
+    if (!vendor_name_.has_value()) {
+        if (line[0] != '\t' && starts_with_id(line, vendor_)) vendor_name_ = std::string(after_id(line, vendor_.size()));
+        return std::nullopt;
+    }
+    if (line[0] != '\t') {  // the vendor's block has ended
+        done_ = true;
+        return std::nullopt;
+    }
+    if (line.size() > 1 && line[1] != '\t' && starts_with_id(line.substr(1), device_)) {
+        done_ = true;
+        return decode_utf8_lossy(*vendor_name_ + " " + std::string(after_id(line.substr(1), device_.size())));
     }
     return std::nullopt;
 }
 
-// The number N of a "cardN" folder name, or -1.
-long card_number(std::string_view name) {
-    if (name.substr(0, 4) != "card" || name.size() == 4 || name.size() > 12) return -1;
-    long number = 0;
-    for (const char c : name.substr(4)) {
-        if (!is_digit(c)) return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
-}  // namespace
-
 std::vector<GpuInfo> read_drm_gpus(const DrmSources& sources) {
     std::vector<GpuInfo> gpus;
-    const platform::DirListing listing = platform::list_dir(sources.drm_root);
-    std::vector<std::pair<long, std::string>> cards;
-    for (const platform::DirEntry& entry : listing.entries) {
-        const long number = card_number(entry.name);
-        if (number >= 0) cards.emplace_back(number, entry.name);
-    }
-    std::sort(cards.begin(), cards.end());
-    for (const auto& [number, name] : cards) {
-        const std::string device_dir = sources.drm_root + "/" + name + "/device";
-        const auto vendor = pci_id(first_line(device_dir + "/vendor"));
-        const auto device = pci_id(first_line(device_dir + "/device"));
+    for (const platform::DrmCard& card : platform::read_drm_cards(sources.drm_root)) {
+        const auto vendor = pci_id(card.vendor);
+        const auto device = pci_id(card.device);
         if (!vendor.has_value() || !device.has_value()) continue;
+        // The first database found is the one consulted.
+        PciIdsLookup lookup(*vendor, *device);
+        std::optional<std::string> name;
+        platform::read_first_file_lines(sources.pci_ids_files, [&](std::string_view line) {
+            name = lookup.feed(line);
+            return !name.has_value() && !lookup.done();
+        });
         GpuInfo gpu;
-        gpu.name = pci_name(sources.pci_ids_files, *vendor, *device).value_or("PCI " + *vendor + ":" + *device);
+        gpu.name = name.value_or("PCI " + *vendor + ":" + *device);
         if (name_is_excluded(gpu.name)) continue;
-        if (const auto vram = first_line(device_dir + "/mem_info_vram_total")) {
-            if (const auto bytes = read_decimal(*vram)) gpu.vram_gb = bytes_to_gb_tenths(*bytes);
+        if (card.vram_total.has_value()) {
+            if (const auto bytes = read_decimal(*card.vram_total)) gpu.vram_gb = bytes_to_gb_tenths(*bytes);
         }
         gpus.push_back(std::move(gpu));
     }
@@ -293,7 +255,6 @@ std::optional<platform::RunOutput> run_tool(const char* name, const std::vector<
     spec.program = *program;
     spec.args = args;
     spec.stdin_mode = platform::StdinMode::Null;
-    spec.own_tree = true;
     platform::RunOutput run = platform::run_to_end(spec, limit);
     if (!run.started || run.timed_out) return std::nullopt;
     return run;
@@ -316,7 +277,8 @@ std::vector<GpuInfo> query_video_controllers(std::chrono::milliseconds limit) {
 std::vector<GpuInfo> query_gpus(const GpuSources& sources) {
     std::vector<GpuInfo> gpus = query_nvidia_gpus(sources.limit);
     if (!gpus.empty()) return gpus;
-    if (platform::os_family() == platform::OsFamily::Windows) return query_video_controllers(sources.limit);
+    if (platform::gpu_fallback() == platform::GpuFallback::VideoControllers)
+        return query_video_controllers(sources.limit);
     return read_drm_gpus(sources.drm);
 }
 

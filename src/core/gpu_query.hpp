@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.hpp"
+#include "platform/sysinfo.hpp"
 
 namespace orvane::core {
 
@@ -52,10 +54,28 @@ std::vector<GpuInfo> parse_nvidia_smi(std::string_view text);
 // The ConvertTo-Json text of the video-controller query (bytes as printed).
 std::vector<GpuInfo> parse_video_controllers(std::string_view text);
 
+// The name of one device in the lines of a PCI ids database ("vendor  name" lines, each
+// followed by its "\tdevice  name" lines), fed one line at a time (line end removed).
+class PciIdsLookup {
+public:
+    // `vendor` and `device`: four lower-case hex digits each.
+    PciIdsLookup(std::string vendor, std::string device) : vendor_(std::move(vendor)), device_(std::move(device)) {}
+    // "Vendor Device" once the device's line comes; after that, or once the vendor's block
+    // has ended without it, done() is true and further lines change nothing.
+    std::optional<std::string> feed(std::string_view line);
+    bool done() const { return done_; }
+
+private:
+    std::string vendor_;
+    std::string device_;
+    std::optional<std::string> vendor_name_;
+    bool done_ = false;
+};
+
 // Where the graphics cards are read from; tests point these at a fake tree.
 struct DrmSources {
-    std::string drm_root = "/sys/class/drm";
-    std::vector<std::string> pci_ids_files = {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"};
+    std::string drm_root = platform::DRM_ROOT;
+    std::vector<std::string> pci_ids_files = platform::PCI_IDS_FILES;
 };
 // One entry per cardN folder (in number order): its name from the PCI ids database
 // ("vendor device") or "PCI vvvv:dddd", `vramGB` from mem_info_vram_total when present.

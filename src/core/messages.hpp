@@ -27,9 +27,6 @@ inline constexpr std::string_view MSG_MISSING_KEY_KEY = " missing required key "
 
 // "command " + command + " expected a value for key " + key + " but the IPC call used a
 // bytes payload". The page's calls always carry JSON text, so no call meets this one.
-inline constexpr std::string_view MSG_BYTES_PAYLOAD_HEAD = "command ";
-inline constexpr std::string_view MSG_BYTES_PAYLOAD_KEY = " expected a value for key ";
-inline constexpr std::string_view MSG_BYTES_PAYLOAD_TAIL = " but the IPC call used a bytes payload";
 
 // "JSON error: " + the JSON writer's message: an answer that cannot be written.
 inline constexpr std::string_view MSG_JSON_ERROR = "JSON error: ";
@@ -92,9 +89,6 @@ inline std::string msg_invalid_args(std::string_view key, std::string_view comma
 }
 inline std::string msg_missing_key(std::string_view command, std::string_view key) {
     return concat({MSG_MISSING_KEY_HEAD, command, MSG_MISSING_KEY_KEY, key});
-}
-inline std::string msg_bytes_payload(std::string_view command, std::string_view key) {
-    return concat({MSG_BYTES_PAYLOAD_HEAD, command, MSG_BYTES_PAYLOAD_KEY, key, MSG_BYTES_PAYLOAD_TAIL});
 }
 inline std::string msg_payload_too_large(std::string_view name) {
     return concat({MSG_PAYLOAD_TOO_LARGE_HEAD, name, MSG_PAYLOAD_TOO_LARGE_TAIL});

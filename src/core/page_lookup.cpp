@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/text.hpp"
+
 namespace orvane::core {
 
 namespace {
@@ -12,14 +14,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 }  // namespace
@@ -83,7 +77,7 @@ std::string_view content_type_for(std::string_view key) {
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
         return "application/octet-stream";
     }
-    const std::string ext = lower(key.substr(dot + 1));
+    const std::string ext = platform::ascii_lower(key.substr(dot + 1));
     for (const auto& [e, type] : types) {
         if (e == ext) return type;
     }
@@ -101,7 +95,7 @@ std::string page_policy_for_meta() {
 std::string with_policy_meta(std::string_view html) {
     const std::string meta =
         "<meta http-equiv=\"Content-Security-Policy\" content=\"" + page_policy_for_meta() + "\">";
-    const std::string lowered = lower(html);
+    const std::string lowered = platform::ascii_lower(html);
     std::size_t at = std::string::npos;
     // "<head>" or "<head ...>", not "<header>".
     for (std::size_t from = 0; (from = lowered.find("<head", from)) != std::string::npos; from += 5) {

@@ -53,9 +53,24 @@ struct Split {
     std::vector<std::string_view> parts;  // non-empty components; "." only as the first
 };
 
-Split split_path(const PathRules& rules, std::string_view path) {
+// The length of a share prefix ("\\server\share") or a drive prefix at the start of `path`.
+std::size_t volume_prefix(const PathRules& rules, std::string_view path) {
+    const std::size_t size = path.size();
+    if (!rules.drive_letters || size < 2 || !is_separator(rules, path[0]) || !is_separator(rules, path[1]))
+        return drive_prefix(rules, path);
+    // A share: two separators, the server, a separator, the share.
+    std::size_t at = 2;
+    while (at < size && !is_separator(rules, path[at])) ++at;
+    if (at < size) {
+        ++at;
+        while (at < size && !is_separator(rules, path[at])) ++at;
+    }
+    return at;
+}
+
+// `path` in its prefix (the first `prefix` bytes), root and components.
+Split split_path(const PathRules& rules, std::string_view path, std::size_t prefix) {
     Split split;
-    const std::size_t prefix = drive_prefix(rules, path);
     split.prefix = path.substr(0, prefix);
     std::size_t at = prefix;
     if (at < path.size() && is_separator(rules, path[at])) split.rooted = true;
@@ -71,6 +86,10 @@ Split split_path(const PathRules& rules, std::string_view path) {
         at = end;
     }
     return split;
+}
+
+Split split_path(const PathRules& rules, std::string_view path) {
+    return split_path(rules, path, drive_prefix(rules, path));
 }
 
 }  // namespace
@@ -105,6 +124,15 @@ std::string_view parent_path(const PathRules& rules, std::string_view path) {
     while (end > root_end && is_separator(rules, path[end - 1])) --end;  // separators before it
     if (end < root_end) end = root_end;
     return path.substr(0, end);
+}
+
+std::string resolve_working_dir(std::string_view path, const PathRules& rules) {
+    const Split split = split_path(rules, path, volume_prefix(rules, path));
+    if (split.parts.empty()) return ".";
+    const std::size_t root_end = split.prefix.size() + (split.rooted ? 1 : 0);
+    if (split.parts.size() == 1) return std::string(path.substr(0, root_end));
+    const std::string_view before_last = split.parts[split.parts.size() - 2];
+    return std::string(path.substr(0, static_cast<std::size_t>(before_last.data() + before_last.size() - path.data())));
 }
 
 }  // namespace orvane::core

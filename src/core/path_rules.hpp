@@ -41,4 +41,9 @@ std::string_view last_component(const PathRules& rules, std::string_view path);
 // separator ("/x" gives "/", "C:\x" gives "C:\").
 std::string_view parent_path(const PathRules& rules, std::string_view path);
 
+// The working directory of a server started without "cwd": the parent of the program
+// path under `rules` (a drive, share or root prefix stays with the parent), the empty
+// text for a bare file name, "." when the path has no parent at all ("" or "C:\").
+std::string resolve_working_dir(std::string_view binary_path, const PathRules& rules);
+
 }  // namespace orvane::core

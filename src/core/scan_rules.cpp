@@ -7,6 +7,7 @@
 
 #include "core/utf8.hpp"
 #include "platform/env.hpp"
+#include "platform/text.hpp"
 
 namespace orvane::core {
 
@@ -77,7 +78,7 @@ std::string lower_for_match(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= 'A' && c <= 'Z') {
-            lower += static_cast<char>(c - 'A' + 'a');
+            lower += platform::ascii_lower(c);
         } else if (text.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
             lower += 'k';
             i += 2;
@@ -152,13 +153,11 @@ bool keep_walk_entry(std::string_view name) {
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // `text` lower-cased equals `lower` (an ASCII text), for an ASCII `text`.
 bool ascii_equals_lower(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (ascii_lower(text[i]) != lower[i]) return false;
+        if (platform::ascii_lower(text[i]) != lower[i]) return false;
     }
     return true;
 }

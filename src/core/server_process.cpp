@@ -10,62 +10,11 @@
 #include "core/messages.hpp"
 #include "core/output_reader.hpp"
 #include "core/server_events.hpp"
+#include "core/ticket_lock.hpp"
 #include "platform/process.hpp"
+#include "platform/threads.hpp"
 
 namespace orvane::core {
-
-void TicketLock::lock() {
-    std::unique_lock guard(mutex_);
-    const std::uint64_t ticket = next_++;
-    turn_.wait(guard, [&] { return serving_ == ticket; });
-}
-
-void TicketLock::unlock() {
-    {
-        std::lock_guard guard(mutex_);
-        ++serving_;
-    }
-    turn_.notify_all();
-}
-
-std::string resolve_working_dir(std::string_view path, const PathRules& rules) {
-    const auto separator = [&](char c) { return is_separator(rules, c); };
-    const std::size_t size = path.size();
-    std::size_t prefix = 0;
-    if (rules.drive_letters) {
-        if (size >= 2 && separator(path[0]) && separator(path[1])) {
-            // A share: two separators, the server, a separator, the share.
-            std::size_t at = 2;
-            while (at < size && !separator(path[at])) ++at;
-            if (at < size) {
-                ++at;
-                while (at < size && !separator(path[at])) ++at;
-            }
-            prefix = at;
-        } else if (size >= 2 && path[1] == ':' &&
-                   ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-            prefix = 2;
-        }
-    }
-    const std::size_t root_end = prefix + ((prefix < size && separator(path[prefix])) ? 1 : 0);
-
-    // The components after the root; "." counts only as the first.
-    std::vector<std::pair<std::size_t, std::size_t>> parts;
-    std::size_t at = root_end;
-    while (at < size) {
-        while (at < size && separator(path[at])) ++at;
-        std::size_t end = at;
-        while (end < size && !separator(path[end])) ++end;
-        if (end > at) {
-            const bool dot = end - at == 1 && path[at] == '.';
-            if (!dot || (parts.empty() && root_end == 0)) parts.emplace_back(at, end);
-        }
-        at = end;
-    }
-    if (parts.empty()) return ".";
-    if (parts.size() == 1) return std::string(path.substr(0, root_end));
-    return std::string(path.substr(0, parts[parts.size() - 2].second));
-}
 
 SecretEnvironment move_secrets_to_environment(const std::vector<std::string>& args) {
     struct Secret {
@@ -138,11 +87,7 @@ private:
 };
 
 // The count of live reader and watcher threads.
-struct Workers {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int live = 0;
-};
+using Workers = platform::CountedThreads;
 
 // One server child, shared by the slot and the child's exit watcher.
 struct ServerChild {
@@ -190,37 +135,7 @@ using detail::Workers;
 
 // Starts `body` on a detached thread counted in `workers`.
 bool launch(const std::shared_ptr<Workers>& workers, std::function<void()> body, std::string& error) {
-    {
-        std::lock_guard guard(workers->mutex);
-        ++workers->live;
-    }
-    try {
-        std::thread([workers, body = std::move(body)]() mutable {
-            {
-                // Whatever the body holds (the child, a pipe) goes before the count drops.
-                std::function<void()> run = std::move(body);
-                try {
-                    run();
-                } catch (const std::exception&) {
-                    // Nothing here may end the program; the thread just ends.
-                }
-            }
-            {
-                std::lock_guard guard(workers->mutex);
-                --workers->live;
-            }
-            workers->changed.notify_all();
-        }).detach();
-        return true;
-    } catch (const std::system_error& failure) {
-        {
-            std::lock_guard guard(workers->mutex);
-            --workers->live;
-        }
-        workers->changed.notify_all();
-        error = failure.what();
-        return false;
-    }
+    return platform::start_counted(workers, std::move(body), error);
 }
 
 bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe,

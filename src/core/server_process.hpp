@@ -42,23 +42,7 @@ inline constexpr std::chrono::milliseconds STOP_CONFIRM_LIMIT{5000};
 // How long shutdown waits for the readers and the watcher of the stopped server.
 inline constexpr std::chrono::milliseconds SHUTDOWN_WORKER_LIMIT{5000};
 
-// A lock that serves its waiters in the order they arrived.
-class TicketLock {
-public:
-    void lock();
-    void unlock();
 
-private:
-    std::mutex mutex_;
-    std::condition_variable turn_;
-    std::uint64_t next_ = 0;
-    std::uint64_t serving_ = 0;
-};
-
-// The working directory of a server started without "cwd": the parent of the program
-// path under `rules` (a drive, share or root prefix stays with the parent), the empty
-// text for a bare file name, "." when the path has no parent at all ("" or "C:\").
-std::string resolve_working_dir(std::string_view binary_path, const PathRules& rules);
 
 // The server's secrets travel in its environment, never in its argument list (which any
 // local user can read): "--api-key KEY" becomes LLAMA_API_KEY and "--hf-token TOKEN" (or

@@ -49,11 +49,6 @@ std::optional<std::string> decode_array(const Payload& value, StartParams& out) 
     return std::nullopt;
 }
 
-template <class T>
-Json or_null(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
 }  // namespace
 
 std::optional<std::string> decode_start_params(const Payload& value, StartParams& out) {

@@ -10,17 +10,11 @@
 
 namespace orvane::core {
 
-namespace {
-
-Json number_or_null(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-
-}  // namespace
-
 Json to_json(const SystemInfo& info) {
     Json json = Json::object();
-    json["totalMemGB"] = number_or_null(info.total_mem_gb);
-    json["freeMemGB"] = number_or_null(info.free_mem_gb);
-    json["usedMemGB"] = number_or_null(info.used_mem_gb);
+    json["totalMemGB"] = finite_or_null(info.total_mem_gb);
+    json["freeMemGB"] = finite_or_null(info.free_mem_gb);
+    json["usedMemGB"] = finite_or_null(info.used_mem_gb);
     json["cpuModel"] = info.cpu_model;
     json["cpuCores"] = info.cpu_cores;
     Json gpus = Json::array();

@@ -2,44 +2,14 @@
 
 #include <cstdint>
 
+#include "platform/text.hpp"
+
 namespace orvane::core {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence starting at `i`, or 0 when the bytes there do not
-// form one. `maximal` receives the length of the longest prefix that could still have
-// become valid (at least 1), which is the part one U+FFFD replaces.
-std::size_t sequence_at(std::string_view s, std::size_t i, std::size_t& maximal) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    maximal = 1;
-    if (lead < 0x80) return 1;
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k < need; ++k) {
-        if (i + k >= s.size()) return 0;
-        const auto byte = static_cast<unsigned char>(s[i + k]);
-        const bool ok = k == 1 ? (byte >= low && byte <= high) : is_continuation(byte);
-        if (!ok) return 0;
-        maximal = k + 1;
-    }
-    return need;
-}
 
 std::uint32_t code_point(std::string_view s, std::size_t i, std::size_t len) {
     const auto b0 = static_cast<unsigned char>(s[i]);
@@ -63,23 +33,13 @@ bool is_white_space(std::uint32_t cp) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-    std::size_t maximal = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t len = sequence_at(bytes, i, maximal);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string decode_utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t maximal = 1;
-        const std::size_t len = sequence_at(bytes, i, maximal);
+        const std::size_t len = platform::utf8_sequence_at(bytes, i, maximal);
         if (len > 0) {
             out.append(bytes.substr(i, len));
             i += len;
@@ -95,7 +55,7 @@ std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t maximal = 1;
-        const std::size_t len = sequence_at(text, begin, maximal);
+        const std::size_t len = platform::utf8_sequence_at(text, begin, maximal);
         if (len == 0 || !is_white_space(code_point(text, begin, len))) break;
         begin += len;
     }
@@ -105,7 +65,7 @@ std::string_view trim_white_space(std::string_view text) {
         std::size_t start = end - 1;
         while (start > begin && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
         std::size_t maximal = 1;
-        const std::size_t len = sequence_at(text, start, maximal);
+        const std::size_t len = platform::utf8_sequence_at(text, start, maximal);
         if (len == 0 || start + len != end || !is_white_space(code_point(text, start, len))) break;
         end = start;
     }

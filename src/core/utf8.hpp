@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.hpp"
+
 namespace orvane::core {
 
 // Decodes `bytes` as UTF-8; every invalid sequence becomes U+FFFD (the WHATWG rule of
@@ -11,7 +13,7 @@ namespace orvane::core {
 std::string decode_utf8_lossy(std::string_view bytes);
 
 // True when `bytes` is valid UTF-8 as a whole.
-bool is_valid_utf8(std::string_view bytes);
+using platform::is_valid_utf8;
 
 // Removes the characters with the Unicode White_Space property from both ends.
 std::string_view trim_white_space(std::string_view text);

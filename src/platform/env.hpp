@@ -14,12 +14,6 @@ OsFamily os_family();
 // The value of an environment variable when it is set and valid Unicode text.
 std::optional<std::string> env_text(const char* name);
 
-// The user's home folder variable: USERPROFILE on Windows, HOME elsewhere.
-const char* home_variable();
-
-// The separator between folders of PATH: ';' on Windows, ':' elsewhere.
-char path_list_separator();
-
 // The process's current directory, when it can be read.
 std::optional<std::string> current_dir();
 

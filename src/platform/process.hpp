@@ -97,8 +97,8 @@ void end_every_tree();
 // The most a short program's run keeps of its output unless told otherwise.
 inline constexpr std::size_t RUN_OUTPUT_CAP = 4u << 20;
 
-// The whole run of a short program: both pipes read to their end at the same time,
-// then the exit awaited. A run still going after `limit` has its tree ended, and so has
+// The whole run of a short program, in a tree of its own (`own_tree` need not be set):
+// both pipes read to their end at the same time, then the exit awaited. A run still going after `limit` has its tree ended, and so has
 // one whose two streams together pass `max_output` bytes (what it wrote is then dropped).
 struct RunOutput {
     bool started = false;

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "platform/process.hpp"
+#include "platform/threads.hpp"
 
 namespace orvane::platform {
 namespace {
@@ -25,18 +25,16 @@ constexpr std::chrono::milliseconds RUN_EXIT_POLL{10};
 // waiting for them.
 constexpr std::chrono::milliseconds RUN_DRAIN_GRACE{2000};
 
-struct Drains {
+// The drain threads are counted in `live`; the rest is kept under the same lock.
+struct Drains : CountedThreads {
     explicit Drains(std::size_t cap) : cap(cap) {}
-    std::mutex mutex;
-    std::condition_variable changed;
-    int open = 0;
     const std::size_t cap;
     bool overflowed = false;  // the two streams passed `cap`: nothing more is kept
     std::string out;
     std::string err;
 };
 
-void drain(std::shared_ptr<Drains> drains, std::unique_ptr<Pipe> pipe, std::string Drains::*into) {
+void drain(Drains* drains, Pipe* pipe, std::string Drains::*into) {
     char buffer[RUN_READ_SIZE];
     for (;;) {
         const long n = pipe->read(buffer, sizeof buffer);
@@ -52,35 +50,22 @@ void drain(std::shared_ptr<Drains> drains, std::unique_ptr<Pipe> pipe, std::stri
             drains->changed.notify_all();
             break;
         }
-        (drains.get()->*into).append(buffer, size);
+        (drains->*into).append(buffer, size);
     }
-    pipe.reset();  // closed before the call can see this drain as done
-    {
-        std::lock_guard lock(drains->mutex);
-        --drains->open;
-    }
-    drains->changed.notify_all();
 }
 
 // Starts one drain; false (with the reason) when no thread can be made.
 bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pipe,
                  std::string Drains::*into, std::string& error) {
     if (!pipe) return true;
-    {
-        std::lock_guard lock(drains->mutex);
-        ++drains->open;
-    }
-    try {
-        std::thread(drain, drains, std::move(pipe), into).detach();
+    // The pipe goes with the thread's body, so it is closed before the call can see this
+    // drain as done.
+    std::shared_ptr<Pipe> owned(std::move(pipe));
+    std::string reason;
+    if (start_counted(drains, [drains, owned, into] { drain(drains.get(), owned.get(), into); }, reason))
         return true;
-    } catch (const std::system_error& failure) {
-        {
-            std::lock_guard lock(drains->mutex);
-            --drains->open;
-        }
-        error = std::string("could not start a thread to read the program's output: ") + failure.what();
-        return false;
-    }
+    error = "could not start a thread to read the program's output: " + reason;
+    return false;
 }
 
 }  // namespace
@@ -115,7 +100,7 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std
     for (;;) {
         if (drains->overflowed) break;
         const bool exited = process.has_exited();
-        if (drains->open == 0 && exited) break;
+        if (drains->live == 0 && exited) break;
         const auto now = clock::now();
         if (exited && !ended_at) ended_at = now;
         // Ended, but something it left behind keeps a pipe open: what was read is the answer.
@@ -133,12 +118,12 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std
         lock.unlock();
         process.end_tree(std::chrono::milliseconds(0));
         lock.lock();
-        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->open == 0; });
+        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->live == 0; });
     } else if (output.timed_out) {
         lock.unlock();
         process.end_tree(RUN_END_GRACE);
         lock.lock();
-        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->open == 0; });
+        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->live == 0; });
     }
     output.out = std::move(drains->out);
     output.err = std::move(drains->err);

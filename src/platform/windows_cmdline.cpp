@@ -2,6 +2,8 @@
 
 #include "platform/windows_cmdline.hpp"
 
+#include "platform/text.hpp"
+
 namespace orvane::platform::windows_cmdline {
 namespace {
 
@@ -103,10 +105,7 @@ CommandLine program_command_line(std::string_view program, const std::vector<std
 
 bool is_batch_file(std::string_view path) {
     if (path.size() < 4) return false;
-    std::string tail(path.substr(path.size() - 4));
-    for (char& c : tail) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string tail = ascii_lower(path.substr(path.size() - 4));
     return tail == ".bat" || tail == ".cmd";
 }
 

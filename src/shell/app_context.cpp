@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "orvane/version.hpp"
+
 namespace orvane::shell {
 
 namespace {
@@ -44,7 +46,7 @@ AppContext build_app_context(PageAssets assets) {
     AppContext context;
     context.identity = Identity{
         QStringLiteral("Orvane"),
-        QStringLiteral("2.0.0"),
+        QStringLiteral(ORVANE_VERSION),
         QStringLiteral("com.tessaly.orvane"),
         QStringLiteral("Tessaly"),
         QStringLiteral("Native Desktop Cockpit & Flag Configurator for llama-server & llama.cpp"),

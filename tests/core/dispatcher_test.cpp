@@ -136,8 +136,6 @@ TEST(ArgumentTaking, TakesTextsAndListsWithReaderDetails) {
               "invalid args `bad` for command `scan_assets`: invalid type: null, expected a string");
     EXPECT_EQ(take_string_list(Json(), "customSearchDirs", "scan_assets").refusal,
               "invalid args `customSearchDirs` for command `scan_assets`: command scan_assets missing required key customSearchDirs");
-    EXPECT_EQ(msg_bytes_payload("extract_help", "binaryPath"),
-              "command extract_help expected a value for key binaryPath but the IPC call used a bytes payload");
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ TEST(EventQueue, DropsEventsWithoutListenersAndStopsAfterUnlisten) {
     EXPECT_EQ(batch.json, R"([["orvane:log",{"type":"stdout","text":"2\n"}]])");
 
     queue.unlisten("orvane:log", id + 99);  // unknown id: still listening
-    EXPECT_TRUE(queue.has_listener("orvane:log"));
+    EXPECT_TRUE(queue.listeners().has_listener("orvane:log"));
     queue.unlisten("orvane:log", id);
-    EXPECT_FALSE(queue.has_listener("orvane:log"));
+    EXPECT_FALSE(queue.listeners().has_listener("orvane:log"));
     EXPECT_FALSE(queue.push("orvane:log", log_line(3)));
 }
 

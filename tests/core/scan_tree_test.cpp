@@ -109,7 +109,7 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
     // Names that are not UTF-8: nothing at or below them can be reported as a path that opens.
     make_file(r + "/odd/bad\xff\xfename.gguf", 5368710);
     make_file(r + "/odd/good.gguf", 5368710);
-    make_file(r + "/bad\xe9folder/inside.gguf");
+    make_file(r + "/bad\xe9" "folder/inside.gguf");
     make_file(r + "/locked/secret.gguf");
     make_file(r + "/locked-not/visible.gguf");
     fs::create_symlink(r + "/eclipse-7b.gguf", r + "/link-to-model.gguf");

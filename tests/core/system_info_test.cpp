@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/gpu_query.hpp"
 #include "core/system_info.hpp"
@@ -118,6 +121,34 @@ TEST(VideoControllers, ReaderTakesNamedElementsAndTheirMemory) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(gpus_json(parse_video_controllers(c.text)), c.gpus);
     }
+}
+
+TEST(PciIds, LookupNamesTheDeviceWithinItsVendorsBlockOnly) {
+    const std::vector<std::string_view> lines = {
+        "# 10de  Not a vendor line",
+        "10de  NVIDIA Corporation",
+        "\t1e07  TU102",
+        "\t\t2204 1454  A subsystem with the device's id",
+        "\t2204  GA102 [GeForce RTX 3090]",
+        "1234  Technical Corp.",
+        "\t2204  Another vendor's device",
+    };
+    const auto feed_all = [&](const char* vendor, const char* device) {
+        PciIdsLookup lookup(vendor, device);
+        std::optional<std::string> name;
+        std::size_t fed = 0;
+        for (const std::string_view line : lines) {
+            if (lookup.done()) break;
+            ++fed;
+            if (auto found = lookup.feed(line)) name = std::move(found);
+        }
+        return std::make_pair(name, fed);
+    };
+    EXPECT_EQ(feed_all("10de", "2204"), std::make_pair(std::optional<std::string>("NVIDIA Corporation GA102 [GeForce RTX 3090]"), std::size_t{5}));
+    // The vendor's block ends at the next vendor line: no later device is taken.
+    EXPECT_EQ(feed_all("10de", "9999"), std::make_pair(std::optional<std::string>(), std::size_t{6}));
+    EXPECT_EQ(feed_all("1234", "2204"), std::make_pair(std::optional<std::string>("Technical Corp. Another vendor's device"), lines.size()));
+    EXPECT_EQ(feed_all("abcd", "2204").first, std::nullopt);
 }
 
 }  // namespace

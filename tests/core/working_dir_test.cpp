@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/server_process.hpp"
+#include "core/path_rules.hpp"
 
 namespace orvane::core {
 namespace {

@@ -46,8 +46,6 @@ TEST(WindowsText, ConversionsKeepOrReplaceLoneSurrogates) {
 
 TEST(WindowsEnvironment, TheWindowsTable) {
     EXPECT_EQ(platform::os_family(), platform::OsFamily::Windows);
-    EXPECT_STREQ(platform::home_variable(), "USERPROFILE");
-    EXPECT_EQ(platform::path_list_separator(), ';');
     EXPECT_EQ(platform::path_join("C:\\Users\\ann", "Models"), "C:\\Users\\ann\\Models");
     EXPECT_EQ(platform::path_join("C:\\", "llama"), "C:\\llama");
     EXPECT_EQ(platform::path_join("D:/tools/", "llama-server.exe"), "D:/tools/llama-server.exe");

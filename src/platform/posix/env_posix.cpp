@@ -9,48 +9,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/text.hpp"
+
 namespace orvane::platform {
-
-namespace {
-
-// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < lo || second > hi) return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if (c < 0x80 || c > 0xBF) return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
-}  // namespace
 
 OsFamily os_family() { return OsFamily::Posix; }
 
@@ -61,10 +22,6 @@ std::optional<std::string> env_text(const char* name) {
     if (!is_valid_utf8(text)) return std::nullopt;
     return text;
 }
-
-const char* home_variable() { return "HOME"; }
-
-char path_list_separator() { return ':'; }
 
 std::optional<std::string> current_dir() {
     std::string buffer(256, '\0');

@@ -13,6 +13,8 @@
 
 namespace orvane::platform {
 
+GpuFallback gpu_fallback() { return GpuFallback::DeviceTree; }
+
 namespace {
 
 // The whole of a small file under /proc (whose reported size is 0), or "" on failure.

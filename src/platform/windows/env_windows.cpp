@@ -49,10 +49,6 @@ std::optional<std::string> env_text(const char* name) {
     return win::utf8_strict(*value);
 }
 
-const char* home_variable() { return "USERPROFILE"; }
-
-char path_list_separator() { return ';'; }
-
 std::optional<std::string> current_dir() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 4; ++attempt) {

@@ -9,6 +9,9 @@
 
 namespace orvane::platform {
 
+GpuFallback gpu_fallback() { return GpuFallback::VideoControllers; }
+
+
 MemoryStatus memory_status() {
     MemoryStatus status;
     MEMORYSTATUSEX memory{};

@@ -48,7 +48,7 @@ function Brand() {
         <div className="flex items-center gap-2">
           <span className="text-base font-extrabold tracking-tight text-white">Orvane</span>
           <span className="rounded border border-amber-500/30 bg-amber-500/10 px-1.5 font-mono text-[9px] font-bold text-amber-400">
-            v2.0
+            v{__ORVANE_VERSION__.split('.').slice(0, 2).join('.')}
           </span>
         </div>
         <span className={`${CAPTION} truncate text-[10px] text-slate-500`} data-testid="brand-subtitle">
