@@ -55,7 +55,8 @@ void make_tree(const std::string& root) {
     for (int depth = 1; depth <= kFolderLevels; ++depth) {
         std::vector<std::string> next;
         for (const std::string& parent : level) {
-            for (int i = 0; i < kFanOut; ++i) next.push_back(parent + "/d" + std::to_string(depth) + "_" + std::to_string(i));
+            for (int i = 0; i < kFanOut; ++i)
+                next.push_back(parent + "/d" + std::to_string(depth) + "_" + std::to_string(i));
         }
         for (const std::string& f : next) fs::create_directories(f);
         auto& into = depth <= 3 ? shallow : deep;

@@ -36,7 +36,8 @@ bool CommandRunner::submit(std::string_view name, std::string payload_json, Done
 bool CommandRunner::wait_for_done(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const bool quick_done = quick_.wait_for_done(limit);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     return long_.wait_for_done(left.count() > 0 ? left : std::chrono::milliseconds(0)) && quick_done;
 }
 

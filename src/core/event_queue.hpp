@@ -60,8 +60,7 @@ public:
         std::unique_lock lock(mutex_);
         if (wait_for_room) {
             room_.wait(lock, [&] {
-                return closed_ || queue_.empty() ||
-                       (queue_.size() < max_events_ && bytes_ + bytes <= max_bytes_);
+                return closed_ || queue_.empty() || (queue_.size() < max_events_ && bytes_ + bytes <= max_bytes_);
             });
         }
         if (closed_) return false;
@@ -132,8 +131,7 @@ private:
 // The events as JSON text: each one a `[name,payload]` text, a batch one JSON array.
 class EventQueue {
 public:
-    explicit EventQueue(std::size_t max_events = EVENT_BATCH_MAX_EVENTS,
-                        std::size_t max_bytes = EVENT_BATCH_MAX_BYTES)
+    explicit EventQueue(std::size_t max_events = EVENT_BATCH_MAX_EVENTS, std::size_t max_bytes = EVENT_BATCH_MAX_BYTES)
         : queue_(max_events, max_bytes) {}
 
     EventListeners& listeners() { return listeners_; }
@@ -146,9 +144,9 @@ public:
     bool push(std::string_view name, const Json& payload);
 
     struct Batch {
-        std::string json;        // "[...]" with at least one event, or empty when none
-        std::size_t count = 0;   // events in `json`
-        bool more = false;       // events remain: the flush stays pending, schedule another
+        std::string json;       // "[...]" with at least one event, or empty when none
+        std::size_t count = 0;  // events in `json`
+        bool more = false;      // events remain: the flush stays pending, schedule another
     };
     Batch take_batch(std::size_t max_events, std::size_t max_bytes);
     void close() { queue_.close(); }

@@ -38,8 +38,7 @@ std::string help_timeout_text(std::chrono::milliseconds limit);
 std::string help_overflow_text(std::size_t cap);
 
 // Runs `binary_path` (unchanged, not trimmed) with "--help" and standard input empty.
-HelpResult extract_help(const std::string& binary_path,
-                        std::chrono::milliseconds limit = HELP_TIME_LIMIT,
+HelpResult extract_help(const std::string& binary_path, std::chrono::milliseconds limit = HELP_TIME_LIMIT,
                         std::size_t cap = HELP_OUTPUT_CAP);
 
 }  // namespace orvane::core

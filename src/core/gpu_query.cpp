@@ -127,7 +127,8 @@ std::vector<GpuInfo> parse_nvidia_smi(std::string_view text) {
         std::size_t from = 0;
         for (;;) {
             const std::size_t comma = line.find(',', from);
-            fields.push_back(trim_white_space(line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from)));
+            fields.push_back(trim_white_space(
+                line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from)));
             if (comma == std::string_view::npos) break;
             from = comma + 1;
         }
@@ -205,7 +206,8 @@ std::optional<std::string> PciIdsLookup::feed(std::string_view line) {
     if (done_) return std::nullopt;
     if (line.empty() || line[0] == '#') return std::nullopt;
     if (!vendor_name_.has_value()) {
-        if (line[0] != '\t' && starts_with_id(line, vendor_)) vendor_name_ = std::string(after_id(line, vendor_.size()));
+        if (line[0] != '\t' && starts_with_id(line, vendor_))
+            vendor_name_ = std::string(after_id(line, vendor_.size()));
         return std::nullopt;
     }
     if (line[0] != '\t') {  // the vendor's block has ended
@@ -269,7 +271,8 @@ std::vector<GpuInfo> query_nvidia_gpus(std::chrono::milliseconds limit) {
 }
 
 std::vector<GpuInfo> query_video_controllers(std::chrono::milliseconds limit) {
-    const auto run = run_tool(POWERSHELL, {std::begin(VIDEO_CONTROLLER_QUERY), std::end(VIDEO_CONTROLLER_QUERY)}, limit);
+    const auto run = run_tool(POWERSHELL, {std::begin(VIDEO_CONTROLLER_QUERY), std::end(VIDEO_CONTROLLER_QUERY)},
+                              limit);
     if (!run.has_value()) return {};
     return parse_video_controllers(run->out);
 }

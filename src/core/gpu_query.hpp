@@ -29,8 +29,7 @@ Json to_json(const GpuInfo& gpu);
 
 inline constexpr const char* NVIDIA_SMI = "nvidia-smi";
 inline constexpr const char* NVIDIA_SMI_ARGS[] = {
-    "--query-gpu=name,memory.total,memory.used,memory.free,utilization.gpu",
-    "--format=csv,noheader,nounits"};
+    "--query-gpu=name,memory.total,memory.used,memory.free,utilization.gpu", "--format=csv,noheader,nounits"};
 inline constexpr const char* POWERSHELL = "powershell";
 inline constexpr const char* VIDEO_CONTROLLER_QUERY[] = {
     "-NoProfile", "-Command",

@@ -11,8 +11,7 @@ namespace orvane::core {
 namespace {
 
 bool is_word_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // The length of the word character that `text` starts with, or 0. Beyond ASCII, a letter
@@ -43,13 +42,10 @@ bool is_host_operation_allowed(std::string_view name) {
            ALLOWED_HOST_OPERATIONS.end();
 }
 
-std::string host_operation_not_allowed(std::string_view name) {
-    return msg_not_allowed(name);
-}
+std::string host_operation_not_allowed(std::string_view name) { return msg_not_allowed(name); }
 
 bool is_openable_address(std::string_view url) {
-    static constexpr std::array<std::string_view, 4> prefixes = {"mailto:", "tel:", "http://",
-                                                                 "https://"};
+    static constexpr std::array<std::string_view, 4> prefixes = {"mailto:", "tel:", "http://", "https://"};
     for (std::string_view prefix : prefixes) {
         if (url.substr(0, prefix.size()) != prefix) continue;
         const std::string_view rest = url.substr(prefix.size());

@@ -13,9 +13,9 @@ inline constexpr std::string_view HOST_OPERATION_PREFIX = "plugin:";
 
 // Every host operation the page is allowed to call; any other is refused.
 inline constexpr std::array<std::string_view, 9> ALLOWED_HOST_OPERATIONS = {
-    "plugin:event|listen",      "plugin:event|unlisten",    "plugin:dialog|open",
-    "plugin:dialog|save",       "plugin:dialog|message",    "plugin:opener|open_url",
-    "plugin:orvane|save_file",  "plugin:orvane|secret_get", "plugin:orvane|secret_set",
+    "plugin:event|listen",     "plugin:event|unlisten",    "plugin:dialog|open",
+    "plugin:dialog|save",      "plugin:dialog|message",    "plugin:opener|open_url",
+    "plugin:orvane|save_file", "plugin:orvane|secret_get", "plugin:orvane|secret_set",
 };
 
 // True when `name` starts with "plugin:" (and so is not a command name).

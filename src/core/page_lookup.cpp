@@ -47,8 +47,7 @@ std::optional<std::string> lookup_page_file(std::string_view request_path,
     std::string key = decoded.substr(start);
     if (key.empty()) key = "index.html";
 
-    const std::array<std::string, 4> candidates = {key, key + ".html", key + "/index.html",
-                                                   std::string("index.html")};
+    const std::array<std::string, 4> candidates = {key, key + ".html", key + "/index.html", std::string("index.html")};
     for (const std::string& candidate : candidates) {
         if (exists(candidate)) return candidate;
     }
@@ -93,8 +92,7 @@ std::string page_policy_for_meta() {
 }
 
 std::string with_policy_meta(std::string_view html) {
-    const std::string meta =
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"" + page_policy_for_meta() + "\">";
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + page_policy_for_meta() + "\">";
     const std::string lowered = platform::ascii_lower(html);
     std::size_t at = std::string::npos;
     // "<head>" or "<head ...>", not "<header>".

@@ -13,13 +13,10 @@ PathRules windows_path_rules() { return PathRules{"\\/", '\\', true}; }
 PathRules posix_path_rules() { return PathRules{"/", '/', false}; }
 
 PathRules native_path_rules() {
-    return platform::os_family() == platform::OsFamily::Windows ? windows_path_rules()
-                                                                 : posix_path_rules();
+    return platform::os_family() == platform::OsFamily::Windows ? windows_path_rules() : posix_path_rules();
 }
 
-bool is_separator(const PathRules& rules, char c) {
-    return rules.separators.find(c) != std::string_view::npos;
-}
+bool is_separator(const PathRules& rules, char c) { return rules.separators.find(c) != std::string_view::npos; }
 
 bool has_separator(const PathRules& rules, std::string_view path) {
     return path.find_first_of(rules.separators) != std::string_view::npos;
@@ -48,8 +45,8 @@ std::size_t drive_prefix(const PathRules& rules, std::string_view path) {
 }
 
 struct Split {
-    std::string_view prefix;  // drive prefix, may be empty
-    bool rooted = false;      // a separator follows the prefix (or starts the path)
+    std::string_view prefix;              // drive prefix, may be empty
+    bool rooted = false;                  // a separator follows the prefix (or starts the path)
     std::vector<std::string_view> parts;  // non-empty components; "." only as the first
 };
 
@@ -98,7 +95,8 @@ std::string path_identity(const PathRules& rules, std::string_view path) {
     const Split split = split_path(rules, path);
     std::string identity(split.prefix);
     // A drive letter names the drive whatever its case (c: is C:); folder names keep theirs.
-    if (!identity.empty() && identity[0] >= 'a' && identity[0] <= 'z') identity[0] = static_cast<char>(identity[0] - 'a' + 'A');
+    if (!identity.empty() && identity[0] >= 'a' && identity[0] <= 'z')
+        identity[0] = static_cast<char>(identity[0] - 'a' + 'A');
     identity += split.rooted ? '\x01' : '\x02';
     for (const std::string_view part : split.parts) {
         identity += part;
@@ -118,7 +116,7 @@ std::string_view last_component(const PathRules& rules, std::string_view path) {
 std::string_view parent_path(const PathRules& rules, std::string_view path) {
     std::size_t end = path.size();
     const std::size_t prefix = drive_prefix(rules, path);
-    while (end > prefix && is_separator(rules, path[end - 1])) --end;  // trailing separators
+    while (end > prefix && is_separator(rules, path[end - 1])) --end;   // trailing separators
     while (end > prefix && !is_separator(rules, path[end - 1])) --end;  // the last component
     const std::size_t root_end = prefix + ((prefix < path.size() && is_separator(rules, path[prefix])) ? 1 : 0);
     while (end > root_end && is_separator(rules, path[end - 1])) --end;  // separators before it

@@ -110,8 +110,7 @@ namespace {
 class Walker {
 public:
     Walker(const ScanContext& context, ScanResult& result)
-        : context_(context), result_(result),
-          wants_([table = context.table](std::string_view name) {
+        : context_(context), result_(result), wants_([table = context.table](std::string_view name) {
               return walk_hit_of(*table, name) != WalkHit::None;
           }) {}
 
@@ -126,17 +125,15 @@ public:
             // that opens nothing: it is left out, and so is all below it.
             if (name_text(entry.name) != entry.name) continue;
             switch (entry.kind) {
-                case platform::EntryKind::Folder:
-                    if (level < SCAN_MAX_DEPTH) {
-                        walk(join_path(context_.rules, native, entry.name),
-                             join_path(context_.rules, text, name_text(entry.name)), level + 1);
-                    }
-                    break;
-                case platform::EntryKind::File:
-                    take_file(entry, text);
-                    break;
-                default:  // links are neither entered nor taken; other kinds are nothing
-                    break;
+            case platform::EntryKind::Folder:
+                if (level < SCAN_MAX_DEPTH) {
+                    walk(join_path(context_.rules, native, entry.name),
+                         join_path(context_.rules, text, name_text(entry.name)), level + 1);
+                }
+                break;
+            case platform::EntryKind::File: take_file(entry, text); break;
+            default:  // links are neither entered nor taken; other kinds are nothing
+                break;
             }
         }
     }
@@ -160,9 +157,9 @@ private:
         model.folder = std::string(parent_path(context_.rules, path));
         model.path = std::move(path);
         switch (classify_gguf(lower_for_match(name))) {
-            case GgufKind::Projector: result_.projectors.push_back(std::move(model)); break;
-            case GgufKind::Lora: result_.loras.push_back(std::move(model)); break;
-            case GgufKind::Model: result_.models.push_back(std::move(model)); break;
+        case GgufKind::Projector: result_.projectors.push_back(std::move(model)); break;
+        case GgufKind::Lora: result_.loras.push_back(std::move(model)); break;
+        case GgufKind::Model: result_.models.push_back(std::move(model)); break;
         }
     }
 

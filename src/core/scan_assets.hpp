@@ -84,7 +84,6 @@ int binary_priority(const BinaryAsset& asset);
 bool binary_priority_is_less(const BinaryAsset& a, const BinaryAsset& b);
 
 // The whole scan, lists de-duplicated and executables ordered by priority.
-ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs,
-                          const ScanContext& context);
+ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, const ScanContext& context);
 
 }  // namespace orvane::core

@@ -43,9 +43,8 @@ const ScanTable& windows_scan_table() {
         "USERPROFILE",
         ';',
         with_row(HOME_ROWS_SHARED, {"AppData", "Local", "Microsoft", "WinGet", "Packages"}),
-        {"C:\\llamacpp", "C:\\llamacpp\\build\\bin", "C:\\llama", "C:\\llama.cpp", "D:\\llamacpp",
-         "D:\\llama", "D:\\models", "E:\\models", "C:\\ai\\models",
-         "C:\\ProgramData\\chocolatey\\bin"},
+        {"C:\\llamacpp", "C:\\llamacpp\\build\\bin", "C:\\llama", "C:\\llama.cpp", "D:\\llamacpp", "D:\\llama",
+         "D:\\models", "E:\\models", "C:\\ai\\models", "C:\\ProgramData\\chocolatey\\bin"},
         {"llama-server.exe", "llama-cli.exe", "llama-bench.exe", "llama-server", "llama-cli"},
         {"llama-server.exe", "llama-cli.exe", "llama-bench.exe", "llama.exe"},
         false,
@@ -58,8 +57,8 @@ const ScanTable& linux_scan_table() {
         "HOME",
         ':',
         HOME_ROWS_SHARED,
-        {"/opt/llamacpp", "/opt/llamacpp/build/bin", "/opt/llama", "/opt/llama.cpp",
-         "/opt/llama.cpp/build/bin", "/opt/models", "/srv/models"},
+        {"/opt/llamacpp", "/opt/llamacpp/build/bin", "/opt/llama", "/opt/llama.cpp", "/opt/llama.cpp/build/bin",
+         "/opt/models", "/srv/models"},
         {"llama-server", "llama-cli", "llama-bench"},
         {"llama-server", "llama-cli", "llama-bench", "llama"},
         true,
@@ -68,8 +67,7 @@ const ScanTable& linux_scan_table() {
 }
 
 const ScanTable& native_scan_table() {
-    return platform::os_family() == platform::OsFamily::Windows ? windows_scan_table()
-                                                                 : linux_scan_table();
+    return platform::os_family() == platform::OsFamily::Windows ? windows_scan_table() : linux_scan_table();
 }
 
 std::string lower_for_match(std::string_view text) {

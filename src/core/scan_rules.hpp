@@ -14,13 +14,13 @@ namespace orvane::core {
 
 // Where and for what the scan looks on one platform family.
 struct ScanTable {
-    const char* home_variable;        // the variable naming the home folder
-    char path_list_separator;         // between the folders of PATH
+    const char* home_variable;                                  // the variable naming the home folder
+    char path_list_separator;                                   // between the folders of PATH
     std::vector<std::vector<std::string>> home_search_subdirs;  // joined to the home folder
     std::vector<std::string> fixed_search_dirs;
     std::vector<std::string> path_binary_names;  // probed in each PATH folder
     std::vector<std::string> walk_binary_names;  // lower-cased names taken by the walk
-    bool walk_binary_needs_execute_bit;           // POSIX: only files that may be executed
+    bool walk_binary_needs_execute_bit;          // POSIX: only files that may be executed
 };
 
 const ScanTable& windows_scan_table();

@@ -6,9 +6,7 @@
 
 namespace orvane::core {
 
-std::string_view log_stream_name(LogStreamType type) {
-    return type == LogStreamType::Stdout ? LOG_STDOUT : LOG_STDERR;
-}
+std::string_view log_stream_name(LogStreamType type) { return type == LogStreamType::Stdout ? LOG_STDOUT : LOG_STDERR; }
 
 Json to_json(const LogPayload& payload) {
     Json json = Json::object();

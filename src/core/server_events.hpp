@@ -24,7 +24,7 @@ struct LogPayload {
 Json to_json(const LogPayload& payload);
 
 struct StatusPayload {
-    std::string state;                    // "stopped" or "error"
+    std::string state;  // "stopped" or "error"
     std::optional<std::int32_t> exit_code;
     std::optional<std::string> error;
 };

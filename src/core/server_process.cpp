@@ -119,7 +119,7 @@ void finish_readers(ServerChild& child) {
 struct SharedState {
     std::atomic<bool> running{false};
     TicketLock lock;
-    std::shared_ptr<ServerChild> child;  // guarded by `lock`
+    std::shared_ptr<ServerChild> child;           // guarded by `lock`
     std::vector<std::weak_ptr<EventLink>> links;  // guarded by `lock`
     std::shared_ptr<Workers> workers = std::make_shared<Workers>();
 };
@@ -138,8 +138,8 @@ bool launch(const std::shared_ptr<Workers>& workers, std::function<void()> body,
     return platform::start_counted(workers, std::move(body), error);
 }
 
-bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe,
-                  LogStreamType type, const std::shared_ptr<ServerChild>& child, std::string& error) {
+bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe, LogStreamType type,
+                  const std::shared_ptr<ServerChild>& child, std::string& error) {
     std::shared_ptr<platform::Pipe> owned(std::move(pipe));
     if (!owned) return true;
     {
@@ -242,7 +242,8 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
                     start_reader(shared.workers, child->process->take_stderr(), LogStreamType::Stderr, child, error);
     if (launched) {
         shared.child = child;
-        launched = launch(shared.workers, [shared = shared_, child] { watch_exit(shared, child); }, error);
+        launched = launch(
+            shared.workers, [shared = shared_, child] { watch_exit(shared, child); }, error);
     }
     if (!launched) {
         // Without its threads the server could not be watched or read: it goes again.

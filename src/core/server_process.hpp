@@ -42,15 +42,13 @@ inline constexpr std::chrono::milliseconds STOP_CONFIRM_LIMIT{5000};
 // How long shutdown waits for the readers and the watcher of the stopped server.
 inline constexpr std::chrono::milliseconds SHUTDOWN_WORKER_LIMIT{5000};
 
-
-
 // The server's secrets travel in its environment, never in its argument list (which any
 // local user can read): "--api-key KEY" becomes LLAMA_API_KEY and "--hf-token TOKEN" (or
 // "-hft TOKEN") becomes HF_TOKEN, the variables llama-server reads for them. An option
 // given more than once, or without a value, stays in the list as given.
 struct SecretEnvironment {
-    std::vector<std::string> args;                              // the rest, in order
-    std::vector<std::pair<std::string, std::string>> env;       // name, value
+    std::vector<std::string> args;                         // the rest, in order
+    std::vector<std::pair<std::string, std::string>> env;  // name, value
 };
 SecretEnvironment move_secrets_to_environment(const std::vector<std::string>& args);
 

@@ -13,8 +13,8 @@ namespace detail {
 
 struct PoolState {
     std::mutex mutex;
-    std::condition_variable work;   // a job was queued, or the pool is going
-    std::condition_variable done;   // a job ended
+    std::condition_variable work;  // a job was queued, or the pool is going
+    std::condition_variable done;  // a job ended
     std::deque<std::function<void()>> jobs;
     std::size_t max_threads = 1;
     std::chrono::milliseconds idle_end{30000};

@@ -18,8 +18,7 @@ struct PoolState;
 
 class WorkerPool {
 public:
-    explicit WorkerPool(std::size_t max_threads,
-                        std::chrono::milliseconds idle_end = std::chrono::seconds(30));
+    explicit WorkerPool(std::size_t max_threads, std::chrono::milliseconds idle_end = std::chrono::seconds(30));
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

@@ -35,8 +35,8 @@ struct DirEntry {
 
 struct DirListing {
     bool ok = false;
-    int error_code = 0;      // the system's error number when !ok
-    std::string error;       // the system's text when !ok
+    int error_code = 0;  // the system's error number when !ok
+    std::string error;   // the system's text when !ok
     // In the order the file system lists them; no "." or "..". When the listing failed
     // part way, the entries read before the failure.
     std::vector<DirEntry> entries;

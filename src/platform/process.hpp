@@ -16,9 +16,9 @@ namespace orvane::platform {
 
 // How a process ended.
 struct ExitStatus {
-    bool exited = false;   // ended by itself with an exit code
-    int code = 0;          // exit code when `exited`
-    int signal = 0;        // POSIX: the signal that ended it when !exited; 0 on Windows
+    bool exited = false;  // ended by itself with an exit code
+    int code = 0;         // exit code when `exited`
+    int signal = 0;       // POSIX: the signal that ended it when !exited; 0 on Windows
     // "exit code 1", "terminated by signal 9 (Killed)".
     std::string describe() const;
 };
@@ -36,8 +36,8 @@ public:
 };
 
 enum class StdinMode {
-    Inherit,   // the child shares the program's own standard input
-    Null,      // the null device: a read sees the end of input at once
+    Inherit,  // the child shares the program's own standard input
+    Null,     // the null device: a read sees the end of input at once
 };
 
 struct SpawnSpec {
@@ -102,14 +102,13 @@ inline constexpr std::size_t RUN_OUTPUT_CAP = 4u << 20;
 // one whose two streams together pass `max_output` bytes (what it wrote is then dropped).
 struct RunOutput {
     bool started = false;
-    std::string error;       // why it could not start
-    bool timed_out = false;  // ended by us after `limit`
-    bool overflowed = false; // ended by us once its output passed `max_output`
+    std::string error;        // why it could not start
+    bool timed_out = false;   // ended by us after `limit`
+    bool overflowed = false;  // ended by us once its output passed `max_output`
     ExitStatus status;
-    std::string out;         // raw bytes of standard output
-    std::string err;         // raw bytes of standard error
+    std::string out;  // raw bytes of standard output
+    std::string err;  // raw bytes of standard error
 };
-RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit,
-                     std::size_t max_output = RUN_OUTPUT_CAP);
+RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std::size_t max_output = RUN_OUTPUT_CAP);
 
 }  // namespace orvane::platform

@@ -55,14 +55,15 @@ void drain(Drains* drains, Pipe* pipe, std::string Drains::*into) {
 }
 
 // Starts one drain; false (with the reason) when no thread can be made.
-bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pipe,
-                 std::string Drains::*into, std::string& error) {
+bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pipe, std::string Drains::*into,
+                 std::string& error) {
     if (!pipe) return true;
     // The pipe goes with the thread's body, so it is closed before the call can see this
     // drain as done.
     std::shared_ptr<Pipe> owned(std::move(pipe));
     std::string reason;
-    if (start_counted(drains, [drains, owned, into] { drain(drains.get(), owned.get(), into); }, reason))
+    if (start_counted(
+            drains, [drains, owned, into] { drain(drains.get(), owned.get(), into); }, reason))
         return true;
     error = "could not start a thread to read the program's output: " + reason;
     return false;

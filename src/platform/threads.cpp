@@ -6,8 +6,7 @@
 
 namespace orvane::platform {
 
-bool start_counted(const std::shared_ptr<CountedThreads>& threads, std::function<void()> body,
-                   std::string& error) {
+bool start_counted(const std::shared_ptr<CountedThreads>& threads, std::function<void()> body, std::string& error) {
     {
         std::lock_guard guard(threads->mutex);
         ++threads->live;

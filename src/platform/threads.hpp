@@ -21,7 +21,6 @@ struct CountedThreads {
 // thread starts and drops only after `body`, and everything it holds, is gone. An
 // exception out of `body` ends the thread, nothing else. False, with the reason in
 // `error`, when no thread can be made; the count is then as it was.
-bool start_counted(const std::shared_ptr<CountedThreads>& threads, std::function<void()> body,
-                   std::string& error);
+bool start_counted(const std::shared_ptr<CountedThreads>& threads, std::function<void()> body, std::string& error);
 
 }  // namespace orvane::platform

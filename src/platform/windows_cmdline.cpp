@@ -128,8 +128,9 @@ CommandLine batch_command_line(std::string_view script, const std::vector<std::s
             return result;
         }
         if (arg.find_first_of("\r\n") != std::string::npos) {
-            result.error = "an argument for a batch file holds a line end, which the command "
-                           "interpreter cannot take";
+            result.error =
+                "an argument for a batch file holds a line end, which the command "
+                "interpreter cannot take";
             return result;
         }
         line += ' ';

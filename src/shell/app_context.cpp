@@ -22,8 +22,7 @@ QImage load_window_icon() {
     if (bytes.size() != kWindowIconBytes) return {};
     QImage image(kWindowIconSide, kWindowIconSide, QImage::Format_RGBA8888);
     for (int row = 0; row < kWindowIconSide; ++row) {
-        memcpy(image.scanLine(row), bytes.constData() + row * kWindowIconSide * 4,
-               kWindowIconSide * 4);
+        memcpy(image.scanLine(row), bytes.constData() + row * kWindowIconSide * 4, kWindowIconSide * 4);
     }
     return image;
 }
@@ -53,10 +52,7 @@ AppContext build_app_context(PageAssets assets) {
         QStringLiteral("orvane"),
     };
     context.window = WindowSettings{
-        QStringLiteral("main"),
-        QStringLiteral("index.html"),
-        context.identity.product_name,
-        QSize(1480, 960),
+        QStringLiteral("main"), QStringLiteral("index.html"), context.identity.product_name, QSize(1480, 960),
         QSize(1100, 720),
     };
     if (!assets.contains(context.window.content)) {

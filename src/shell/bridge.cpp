@@ -66,18 +66,19 @@ void HostBridge::invoke(double id, const QString& name, const QString& payloadJs
     // The runner's workers are drained before this object goes (wait_for_tasks), so the
     // outcome may be posted to it.
     QPointer<HostBridge> self(this);
-    const bool known = runner_.submit(name_utf8, payloadJson.toUtf8().toStdString(), [self, id](core::CallOutcome outcome) {
-        QString text = from_utf8(outcome.text);
-        const bool ok = outcome.ok;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, id, ok, text = std::move(text)]() {
-                if (!self) return;
-                if (self->before_answer_) self->before_answer_();
-                Q_EMIT self->reply(id, ok, text);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool known = runner_.submit(name_utf8, payloadJson.toUtf8().toStdString(),
+                                      [self, id](core::CallOutcome outcome) {
+                                          QString text = from_utf8(outcome.text);
+                                          const bool ok = outcome.ok;
+                                          QMetaObject::invokeMethod(
+                                              self.data(),
+                                              [self, id, ok, text = std::move(text)]() {
+                                                  if (!self) return;
+                                                  if (self->before_answer_) self->before_answer_();
+                                                  Q_EMIT self->reply(id, ok, text);
+                                              },
+                                              Qt::QueuedConnection);
+                                      });
     if (!known) Q_EMIT reply(id, false, from_utf8(core::command_not_found(name_utf8)));
 }
 

@@ -19,8 +19,7 @@ class HostOperations;
 class HostBridge : public QObject {
     Q_OBJECT
 public:
-    HostBridge(const core::Dispatcher& dispatcher, HostOperations& operations,
-               QObject* parent = nullptr);
+    HostBridge(const core::Dispatcher& dispatcher, HostOperations& operations, QObject* parent = nullptr);
     ~HostBridge() override;
 
     // Calls are served only while the page shown is the program's own (`page` is the

@@ -88,8 +88,8 @@ private:
 
 }  // namespace
 
-HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener,
-                               SecretStore& secrets, QObject* parent)
+HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
+                               QObject* parent)
     : QObject(parent), events_(events), dialogs_(dialogs), opener_(opener), secrets_(secrets) {}
 
 void HostOperations::call(const QString& name, const QString& payload_json, const Reply& reply) {

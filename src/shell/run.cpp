@@ -134,7 +134,8 @@ int run() {
     // A request from the system to end (a logout, a `kill`) ends the program as Quit does,
     // so the server is stopped below rather than left running without its console.
     platform::on_end_request([&app] {
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
 
     int exit_code = 0;

@@ -27,8 +27,8 @@ QUrl page_url(const QString& key) {
 }
 
 bool is_own_origin(const QUrl& url) {
-    return url.scheme() == QLatin1String(PAGE_SCHEME) && url.host() == QLatin1String(PAGE_HOST) &&
-           url.port() == -1 && url.userInfo().isEmpty();
+    return url.scheme() == QLatin1String(PAGE_SCHEME) && url.host() == QLatin1String(PAGE_HOST) && url.port() == -1 &&
+           url.userInfo().isEmpty();
 }
 
 PageSchemeHandler::PageSchemeHandler(const PageAssets& assets, QObject* parent)
@@ -46,9 +46,8 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     // The raw (still percent-encoded) path: the lookup decodes it once.
     const std::string path = url.path(QUrl::FullyEncoded).toStdString();
-    const auto key = core::lookup_page_file(path, [this](const std::string& candidate) {
-        return assets_.contains(QString::fromStdString(candidate));
-    });
+    const auto key = core::lookup_page_file(
+        path, [this](const std::string& candidate) { return assets_.contains(QString::fromStdString(candidate)); });
     if (!key) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
@@ -63,8 +62,8 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (type == "text/html") {
         // Custom-scheme replies carry no headers of their own here, so the document
         // declares the policy itself, ahead of every script.
-        const std::string html = core::with_policy_meta(std::string_view(body.constData(),
-                                                                         static_cast<std::size_t>(body.size())));
+        const std::string html = core::with_policy_meta(
+            std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
         body = QByteArray(html.data(), static_cast<qsizetype>(html.size()));
     }
     auto* buffer = new QBuffer(job);

@@ -18,8 +18,7 @@ void prepare(QKeychain::Job& job, const QString& id) {
 
 }  // namespace
 
-SecretStore::SecretStore(QString service, QObject* parent)
-    : QObject(parent), service_(std::move(service)) {}
+SecretStore::SecretStore(QString service, QObject* parent) : QObject(parent), service_(std::move(service)) {}
 
 bool SecretStore::is_secret_id(const QString& id) {
     return id == QLatin1String("api_key") || id == QLatin1String("hf_token");
@@ -60,16 +59,15 @@ void SecretStore::set(const QString& id, const QString& value, Done done) {
     }
     prepare(*job, id);
     const bool removing = value.isEmpty();
-    connect(job, &QKeychain::Job::finished, this,
-            [done = std::move(done), removing](QKeychain::Job* finished) {
-                const auto error = finished->error();
-                // Removing a secret that is not stored leaves the wanted state.
-                if (error == QKeychain::NoError || (removing && error == QKeychain::EntryNotFound)) {
-                    done(Result{true, std::nullopt, {}});
-                } else {
-                    done(Result{false, std::nullopt, unavailable(*finished)});
-                }
-            });
+    connect(job, &QKeychain::Job::finished, this, [done = std::move(done), removing](QKeychain::Job* finished) {
+        const auto error = finished->error();
+        // Removing a secret that is not stored leaves the wanted state.
+        if (error == QKeychain::NoError || (removing && error == QKeychain::EntryNotFound)) {
+            done(Result{true, std::nullopt, {}});
+        } else {
+            done(Result{false, std::nullopt, unavailable(*finished)});
+        }
+    });
     job->start();
 }
 

@@ -37,7 +37,6 @@ public:
     // Carries out a menu item by its id; an unknown id does nothing.
     static void on_tray_menu_event(const QString& id);
 
-
 private:
     Tray() = default;
     std::unique_ptr<QMenu> menu_;

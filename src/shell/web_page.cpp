@@ -16,14 +16,10 @@ namespace {
 
 QString ending_text(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
     switch (status) {
-    case QWebEnginePage::CrashedTerminationStatus:
-        return QStringLiteral("crashed");
-    case QWebEnginePage::KilledTerminationStatus:
-        return QStringLiteral("was killed");
-    case QWebEnginePage::AbnormalTerminationStatus:
-        return QStringLiteral("exited with code %1").arg(exit_code);
-    case QWebEnginePage::NormalTerminationStatus:
-        break;
+    case QWebEnginePage::CrashedTerminationStatus: return QStringLiteral("crashed");
+    case QWebEnginePage::KilledTerminationStatus: return QStringLiteral("was killed");
+    case QWebEnginePage::AbnormalTerminationStatus: return QStringLiteral("exited with code %1").arg(exit_code);
+    case QWebEnginePage::NormalTerminationStatus: break;
     }
     return QStringLiteral("ended");
 }
@@ -106,14 +102,11 @@ bool WebPage::restart(const QString& reason) {
     return true;
 }
 
-QWidget* WebPage::dialog_parent() const {
-    return QWebEngineView::forPage(this);
-}
+QWidget* WebPage::dialog_parent() const { return QWebEngineView::forPage(this); }
 
 void WebPage::javaScriptAlert(const QUrl&, const QString& message) {
     // Shown and left open; the page goes on at once.
-    auto* box = new QMessageBox(QMessageBox::Information, dialog_title(), message, QMessageBox::Ok,
-                                dialog_parent());
+    auto* box = new QMessageBox(QMessageBox::Information, dialog_title(), message, QMessageBox::Ok, dialog_parent());
     box->setObjectName(QStringLiteral("alert"));
     box->setTextFormat(Qt::PlainText);  // the page's text as it is, never as markup
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -122,8 +115,8 @@ void WebPage::javaScriptAlert(const QUrl&, const QString& message) {
 }
 
 bool WebPage::javaScriptConfirm(const QUrl&, const QString& message) {
-    QMessageBox box(QMessageBox::Question, dialog_title(), message,
-                    QMessageBox::Ok | QMessageBox::Cancel, dialog_parent());
+    QMessageBox box(QMessageBox::Question, dialog_title(), message, QMessageBox::Ok | QMessageBox::Cancel,
+                    dialog_parent());
     box.setObjectName(QStringLiteral("confirm"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);

@@ -43,7 +43,7 @@ private:
 
     Opener& opener_;
     QUrl home_;
-    QElapsedTimer since_restart_;   // valid once the page was brought back
+    QElapsedTimer since_restart_;  // valid once the page was brought back
     bool loaded_since_restart_ = false;
     bool given_up_ = false;
 };

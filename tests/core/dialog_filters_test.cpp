@@ -21,8 +21,7 @@ TEST(DialogFilters, NamesAndPatterns) {
                              {"name":"All Files","extensions":["*"]}])"),
               (std::vector<std::string>{"Executables (*.exe *.bat *.cmd *)", "All Files (*)"}));
     // Spelled with the glob it means the same extension.
-    EXPECT_EQ(filters_of(R"([{"name":"M","extensions":["*.gguf"]}])"),
-              (std::vector<std::string>{"M (*.gguf)"}));
+    EXPECT_EQ(filters_of(R"([{"name":"M","extensions":["*.gguf"]}])"), (std::vector<std::string>{"M (*.gguf)"}));
 }
 
 TEST(DialogFilters, NoListMeansEveryFile) {
@@ -31,9 +30,8 @@ TEST(DialogFilters, NoListMeansEveryFile) {
 }
 
 TEST(DialogFilters, MalformedListsAreErrors) {
-    for (const char* json : {R"("gguf")", R"([{"extensions":["a"]}])",
-                             R"([{"name":"A","extensions":"a"}])", R"([{"name":"A","extensions":[1]}])",
-                             R"([3])"}) {
+    for (const char* json : {R"("gguf")", R"([{"extensions":["a"]}])", R"([{"name":"A","extensions":"a"}])",
+                             R"([{"name":"A","extensions":[1]}])", R"([3])"}) {
         std::vector<std::string> out;
         std::string error;
         EXPECT_FALSE(dialog_name_filters(Json::parse(json), out, error)) << json;

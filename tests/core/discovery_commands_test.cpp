@@ -45,7 +45,8 @@ TEST(DiscoveryCommands, ArgumentsAreTakenByKey) {
               "customSearchDirs");
     outcome = c.dispatcher.call("extract_help", R"({"binaryPath":null})");
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.text, "invalid args `binaryPath` for command `extract_help`: invalid type: null, expected a string");
+    EXPECT_EQ(outcome.text,
+              "invalid args `binaryPath` for command `extract_help`: invalid type: null, expected a string");
     outcome = c.dispatcher.call("extract_help", R"({"binaryPath":"  ","other":1})");
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.text, R"({"error":"No binary path provided","success":false})");
@@ -62,8 +63,9 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
     EXPECT_EQ(scan.begin().key(), "binaries");
     bool found = false;
     for (const Json& model : scan["models"]) {
-        found = found || (model == Json{{"name", "tiny.gguf"}, {"path", dir + "/m/tiny.gguf"}, {"sizeGB", 0.0},
-                                        {"folder", dir + "/m"}});
+        found = found ||
+                (model ==
+                 Json{{"name", "tiny.gguf"}, {"path", dir + "/m/tiny.gguf"}, {"sizeGB", 0.0}, {"folder", dir + "/m"}});
     }
     EXPECT_TRUE(found) << outcome.text;
     fs::remove_all(dir);

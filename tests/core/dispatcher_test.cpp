@@ -34,7 +34,8 @@ TEST_F(DispatcherTest, MatchesNamesExactlyAndRefusesOthers) {
 }
 
 TEST_F(DispatcherTest, CommandsWithoutKeysIgnoreThePayload) {
-    for (const char* payload : {"{}", "", "not json", "[1,2]", "null", R"({"params":5,"app":1,"state":{"running":true}})"}) {
+    for (const char* payload :
+         {"{}", "", "not json", "[1,2]", "null", R"({"params":5,"app":1,"state":{"running":true}})"}) {
         const CallOutcome running = dispatcher.call("is_running", payload);
         EXPECT_TRUE(running.ok) << payload;
         EXPECT_EQ(running.text, "false") << payload;
@@ -55,8 +56,10 @@ TEST_F(DispatcherTest, RefusesStartArgumentsWithTheFullText) {
     const std::vector<Case> cases = {
         {"{}", missing},
         // Text the JSON reader rejects is refused with the reader's own words.
-        {"", head + "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-        {"{not json", head + "parse error at line 1, column 3: syntax error while parsing object key - invalid literal; last read: '{no'; expected string literal"},
+        {"", head + "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; "
+                    "expected '[', '{', or a literal"},
+        {"{not json", head + "parse error at line 1, column 3: syntax error while parsing object key - invalid "
+                             "literal; last read: '{no'; expected string literal"},
         {"[]", missing},
         {R"("params")", missing},
         {R"({"Params":{"binaryPath":"x","args":[]}})", missing},
@@ -85,10 +88,12 @@ TEST_F(DispatcherTest, PayloadsTheReaderRejectsOrThatAreTooLargeAreRefusedForWha
     };
     const std::vector<Case> cases = {
         {"extract_help", R"({"binaryPath":"\ud800"})",
-         "invalid args `binaryPath` for command `extract_help`: parse error at line 1, column 22: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+         "invalid args `binaryPath` for command `extract_help`: parse error at line 1, column 22: syntax error while "
+         "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
         {"extract_help", R"({"binaryPath":1e400})",
          "invalid args `binaryPath` for command `extract_help`: number overflow parsing '1e400'"},
-        {"scan_assets", R"({"customSearchDirs":[)", "invalid args `customSearchDirs` for command `scan_assets`: parse error"},
+        {"scan_assets", R"({"customSearchDirs":[)",
+         "invalid args `customSearchDirs` for command `scan_assets`: parse error"},
         {"extract_help", R"({"binaryPath":")" + std::string(PAYLOAD_SIZE_LIMIT, 'x') + R"("})",
          "Command extract_help refused: its payload is larger than 1 MiB"},
     };
@@ -116,15 +121,19 @@ TEST(ArgumentTaking, TakesTextsAndListsWithReaderDetails) {
         "f":2.0,"m":{},"dirs":["a","b"],"bad":["a",null],"s":"q"})");
     EXPECT_EQ(take_string(payload, "binaryPath", "extract_help").value, std::optional<std::string>("/x"));
     const std::string head = "invalid args `binaryPath` for command `extract_help`: ";
-    const auto refusal = [&](const char* key) {
-        return take_string(payload, key, "extract_help").refusal;
-    };
+    const auto refusal = [&](const char* key) { return take_string(payload, key, "extract_help").refusal; };
     EXPECT_EQ(refusal("n"), "invalid args `n` for command `extract_help`: invalid type: null, expected a string");
-    EXPECT_EQ(refusal("i"), "invalid args `i` for command `extract_help`: invalid type: integer `5`, expected a string");
-    EXPECT_EQ(refusal("u"), "invalid args `u` for command `extract_help`: invalid type: integer `18446744073709551615`, expected a string");
-    EXPECT_EQ(refusal("f"), "invalid args `f` for command `extract_help`: invalid type: floating point `2.0`, expected a string");
+    EXPECT_EQ(refusal("i"),
+              "invalid args `i` for command `extract_help`: invalid type: integer `5`, expected a string");
+    EXPECT_EQ(
+        refusal("u"),
+        "invalid args `u` for command `extract_help`: invalid type: integer `18446744073709551615`, expected a string");
+    EXPECT_EQ(refusal("f"),
+              "invalid args `f` for command `extract_help`: invalid type: floating point `2.0`, expected a string");
     EXPECT_EQ(refusal("m"), "invalid args `m` for command `extract_help`: invalid type: map, expected a string");
-    EXPECT_EQ(refusal("binaryPat"), "invalid args `binaryPat` for command `extract_help`: command extract_help missing required key binaryPat");
+    EXPECT_EQ(
+        refusal("binaryPat"),
+        "invalid args `binaryPat` for command `extract_help`: command extract_help missing required key binaryPat");
 
     EXPECT_EQ(take_string_list(payload, "dirs", "scan_assets").value, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(take_string_list(Json::parse(R"({"dirs":[]})"), "dirs", "scan_assets").value, std::vector<std::string>{});
@@ -135,7 +144,8 @@ TEST(ArgumentTaking, TakesTextsAndListsWithReaderDetails) {
     EXPECT_EQ(take_string_list(payload, "bad", "scan_assets").refusal,
               "invalid args `bad` for command `scan_assets`: invalid type: null, expected a string");
     EXPECT_EQ(take_string_list(Json(), "customSearchDirs", "scan_assets").refusal,
-              "invalid args `customSearchDirs` for command `scan_assets`: command scan_assets missing required key customSearchDirs");
+              "invalid args `customSearchDirs` for command `scan_assets`: command scan_assets missing required key "
+              "customSearchDirs");
 }
 
 }  // namespace

@@ -73,9 +73,13 @@ TEST(EventQueue, ByteCapSplitsBatchesButTakesAtLeastOne) {
 TEST(EventQueue, InvalidUtf8IsReplacedNotThrown) {
     EventQueue queue;
     queue.listen("orvane:log");
-    queue.push("orvane:log", Json{{"type", "stdout"}, {"text", std::string("a\xff" "b\n")}});
+    queue.push("orvane:log", Json{{"type", "stdout"},
+                                  {"text", std::string("a\xff"
+                                                       "b\n")}});
     auto batch = queue.take_batch(10, 1 << 20);
-    EXPECT_EQ(Json::parse(batch.json)[0][1]["text"], "a\xEF\xBF\xBD" "b\n");
+    EXPECT_EQ(Json::parse(batch.json)[0][1]["text"],
+              "a\xEF\xBF\xBD"
+              "b\n");
 }
 
 TEST(EventQueue, SendersWaitWhileFullAndLoseNothingNorReorder) {
@@ -88,7 +92,8 @@ TEST(EventQueue, SendersWaitWhileFullAndLoseNothingNorReorder) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&queue, t] {
             for (int i = 0; i < kEach; ++i)
-                queue.push("orvane:log", Json{{"type", "stdout"}, {"text", std::to_string(t) + ":" + std::to_string(i)}});
+                queue.push("orvane:log",
+                           Json{{"type", "stdout"}, {"text", std::to_string(t) + ":" + std::to_string(i)}});
         });
     }
     std::vector<int> next(kThreads, 0);

@@ -51,8 +51,8 @@ protected:
     void stand_in(const std::string& output, int code, const std::string& extra = "") {
         write(dir_ + "/out.txt", output);
         const std::string script = dir_ + "/bin/nvidia-smi";
-        write(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + dir_ + "/args.txt'\n" + extra +
-                          "cat '" + dir_ + "/out.txt'\nexit " + std::to_string(code) + "\n");
+        write(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + dir_ + "/args.txt'\n" + extra + "cat '" +
+                          dir_ + "/out.txt'\nexit " + std::to_string(code) + "\n");
         ::chmod(script.c_str(), 0755);
     }
     std::string dir_;
@@ -83,8 +83,9 @@ TEST_F(StandIn, NvidiaLinesGiveOneEntryEach) {
          R"({"name":"Second","vramGB":null,"usedVramGB":null,"freeVramGB":0.0,"gpuUtilPercent":100}])"},
         {"no commas here\n\n\r\nnone\n", "[]"},
         {"", "[]"},
-        {"Bad \xff name, 1024\n",
-         R"([{"name":"Bad )" "\xEF\xBF\xBD" R"( name","vramGB":1.0,"usedVramGB":null,"freeVramGB":null,"gpuUtilPercent":null}])"},
+        {"Bad \xff name, 1024\n", R"([{"name":"Bad )"
+                                  "\xEF\xBF\xBD"
+                                  R"( name","vramGB":1.0,"usedVramGB":null,"freeVramGB":null,"gpuUtilPercent":null}])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
@@ -142,7 +143,8 @@ TEST_F(StandIn, CardsOfTheDeviceTreeComeOnlyWhenNvidiaGivesNone) {
     sources.drm = fake_drm(dir_);
     const std::string cards =
         R"([{"name":"NVIDIA Corporation GA102 [GeForce RTX 3090]","vramGB":24.0,"usedVramGB":null,"freeVramGB":null,"gpuUtilPercent":null},)"
-        R"({"name":"PCI 1af4:1050",)" + std::string(kNoFigures) + "}]";
+        R"({"name":"PCI 1af4:1050",)" +
+        std::string(kNoFigures) + "}]";
     EXPECT_EQ(gpus_json(read_drm_gpus(sources.drm)), cards);
 
     stand_in("no commas\n", 0);

@@ -12,10 +12,18 @@ TEST(HostPermissions, AllowsExactlyTheListedOperations) {
         EXPECT_TRUE(is_host_operation_allowed(name)) << name;
     }
     const char* refused[] = {
-        "plugin:window|close",       "plugin:window|set_size",    "plugin:process|exit",
-        "plugin:process|restart",    "plugin:event|emit",         "plugin:Dialog|open",
-        "plugin:dialog|open ",       "plugin:dialog|",            "plugin:",
-        "plugin:shell|open",         "plugin:orvane|secret_list", "plugin:tray|new",
+        "plugin:window|close",
+        "plugin:window|set_size",
+        "plugin:process|exit",
+        "plugin:process|restart",
+        "plugin:event|emit",
+        "plugin:Dialog|open",
+        "plugin:dialog|open ",
+        "plugin:dialog|",
+        "plugin:",
+        "plugin:shell|open",
+        "plugin:orvane|secret_list",
+        "plugin:tray|new",
     };
     for (const char* name : refused) {
         EXPECT_TRUE(is_host_operation(name)) << name;
@@ -30,8 +38,7 @@ TEST(HostPermissions, CommandsAreNotHostOperations) {
 }
 
 TEST(HostPermissions, RefusalText) {
-    EXPECT_EQ(host_operation_not_allowed("plugin:window|close"),
-              "Command plugin:window|close not allowed by ACL");
+    EXPECT_EQ(host_operation_not_allowed("plugin:window|close"), "Command plugin:window|close not allowed by ACL");
 }
 
 TEST(OpenerRule, HandsOnOnlyWebMailAndPhoneAddresses) {
@@ -45,7 +52,7 @@ TEST(OpenerRule, HandsOnOnlyWebMailAndPhoneAddresses) {
         {"http://127.0.0.1:8080", true},
         {"http://ab", true},
         {"mailto:someone@example.org", true},
-        {"tel:+123", false},       // "+" is not a letter, digit or underscore
+        {"tel:+123", false},  // "+" is not a letter, digit or underscore
         {"tel:0123", true},
         {"https://_a", true},
         {"https://\u00f1andu.es", true},  // a letter of another script
@@ -54,8 +61,8 @@ TEST(OpenerRule, HandsOnOnlyWebMailAndPhoneAddresses) {
         {"https://\u2014x", false},       // nor a dash
         {"https://\xC3", false},          // a broken sequence
         {"https://", false},
-        {"https://x", false},       // a word character but nothing after it
-        {"https://x\n", false},     // a line break is not a further character
+        {"https://x", false},    // a word character but nothing after it
+        {"https://x\n", false},  // a line break is not a further character
         {"https:///etc", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},

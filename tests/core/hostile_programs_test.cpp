@@ -11,16 +11,16 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "core/command_runner.hpp"
-#include "core/extract_help.hpp"
 #include "core/event_queue.hpp"
+#include "core/extract_help.hpp"
 #include "core/messages.hpp"
 #include "core/output_reader.hpp"
 #include "core/server_process.hpp"
@@ -92,9 +92,18 @@ public:
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 120s, [&] { return bytes_ >= bytes; });
     }
-    std::size_t bytes() { std::lock_guard lock(mutex_); return bytes_; }
-    std::size_t longest() { std::lock_guard lock(mutex_); return longest_; }
-    std::size_t lines() { std::lock_guard lock(mutex_); return lines_; }
+    std::size_t bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+    std::size_t longest() {
+        std::lock_guard lock(mutex_);
+        return longest_;
+    }
+    std::size_t lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
 
 private:
     std::mutex mutex_;
@@ -188,8 +197,10 @@ private:
             const auto batch = queue_.take_batch(EVENT_BATCH_MAX_EVENTS, EVENT_BATCH_MAX_BYTES);
             if (batch.count > 0) {
                 for (const auto& event : Json::parse(batch.json)) {
-                    if (event[0] == "orvane:log") ++lines_;
-                    else if (event[1]["state"] == "stopped") stopped_ = true;
+                    if (event[0] == "orvane:log")
+                        ++lines_;
+                    else if (event[1]["state"] == "stopped")
+                        stopped_ = true;
                 }
             }
             std::this_thread::sleep_for(16ms);
@@ -272,7 +283,8 @@ TEST(HostilePrograms, AServerHoldsOnlyItsThreeStandardStreams) {
     // Until exec the child is a copy of this process, and the kernel names the new program
     // a moment before it closes the close-on-exec descriptors: look once it runs `sleep`,
     // and give the exec time to finish. A descriptor handed on stays, and fails the test.
-    ASSERT_TRUE(test::eventually([&] { return std::filesystem::read_symlink(proc + "/exe").filename() == "sleep"; }, 60s));
+    ASSERT_TRUE(
+        test::eventually([&] { return std::filesystem::read_symlink(proc + "/exe").filename() == "sleep"; }, 60s));
     test::eventually([&] { return held() == std::vector<std::string>{"0", "1", "2"}; }, 60s);
     EXPECT_EQ(held(), (std::vector<std::string>{"0", "1", "2"}));
     ::close(leaky);

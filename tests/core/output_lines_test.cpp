@@ -87,7 +87,8 @@ TEST(OutputLines, ALineLongerThanTheCapIsSentInPiecesOfTheCap) {
         {"without any line end", {"abcdefghij"}, {"abcd\n", "efgh\n", "ij\n"}},
         {"across reads", {"ab", "cdef", "gh", "i\n"}, {"abcd\n", "efgh\n", "i\n"}},
         {"a character is never cut", {"ab" + euro + "cd\n"}, {"ab\n", euro + "c\n", "d\n"}},
-        {"a lone continuation byte is cut as it comes", {"abc\x82\x82\x82\x82z\n"},
+        {"a lone continuation byte is cut as it comes",
+         {"abc\x82\x82\x82\x82z\n"},
          {"abc\xEF\xBF\xBD\n", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\n"}},
     };
     for (const auto& c : cases) EXPECT_EQ(forward(c.chunks, false, 4), c.lines) << c.what;
@@ -106,8 +107,8 @@ TEST(OutputLines, ALineLongerThanTheCapIsSentInPiecesOfTheCap) {
 
 TEST(OutputLines, ALineThatIsNotUtf8IsSentLossilyAndLaterLinesFollow) {
     const auto lines = forward({"caf\xE9 ok\n", "after\n", "\xFF\xFE\n", "last\n"});
-    EXPECT_EQ(lines, (std::vector<std::string>{"caf\xEF\xBF\xBD ok\n", "after\n",
-                                               "\xEF\xBF\xBD\xEF\xBF\xBD\n", "last\n"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"caf\xEF\xBF\xBD ok\n", "after\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n", "last\n"}));
 }
 
 TEST(OutputLines, AReadErrorDropsOnlyTheUnfinishedLine) {

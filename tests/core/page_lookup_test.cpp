@@ -12,8 +12,8 @@ using orvane::core::lookup_page_file;
 using orvane::core::percent_decode;
 
 const std::set<std::string> kStored = {
-    "index.html", "assets/index-ByOKKjA4.js", "assets/index-DAa-Ye5W.css", "icon.png",
-    "docs.html",  "guide/index.html",         "my file.txt",
+    "index.html",  "assets/index-ByOKKjA4.js", "assets/index-DAa-Ye5W.css", "icon.png", "docs.html", "guide/index.html",
+    "my file.txt",
 };
 
 std::string lookup(const std::string& path) {
@@ -32,12 +32,12 @@ TEST(PageLookup, ResolvesPathsInOrder) {
         {"/index.html", "index.html"},
         {"/assets/index-DAa-Ye5W.css", "assets/index-DAa-Ye5W.css"},
         {"/assets/index-ByOKKjA4.js/", "assets/index-ByOKKjA4.js"},  // one trailing "/" dropped
-        {"/docs", "docs.html"},                                       // path + ".html"
-        {"/guide", "guide/index.html"},                               // path + "/index.html"
+        {"/docs", "docs.html"},                                      // path + ".html"
+        {"/guide", "guide/index.html"},                              // path + "/index.html"
         {"/guide/", "guide/index.html"},
-        {"/my%20file.txt", "my file.txt"},                            // percent-decoded
-        {"/not/stored.js", "index.html"},                             // falls back to the document
-        {"/ICON.PNG", "index.html"},                                  // keys are case-sensitive
+        {"/my%20file.txt", "my file.txt"},  // percent-decoded
+        {"/not/stored.js", "index.html"},   // falls back to the document
+        {"/ICON.PNG", "index.html"},        // keys are case-sensitive
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lookup(c.path), c.key) << "path: " << c.path;
@@ -90,8 +90,7 @@ using orvane::core::page_policy_for_meta;
 using orvane::core::with_policy_meta;
 
 TEST(PagePolicy, MetaComesFirstInTheHead) {
-    const std::string meta =
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"" + page_policy_for_meta() + "\">";
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + page_policy_for_meta() + "\">";
     struct Case {
         const char* html;
         std::string expected;

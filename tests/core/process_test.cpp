@@ -27,7 +27,8 @@ RunOutput run_shell(const std::string& script, std::chrono::milliseconds limit =
 
 TEST(RunToEnd, ReadsBothStreamsAndTheExitCode) {
     // More than a pipe holds on both streams: neither may block the other.
-    const RunOutput output = run_shell("head -c 300000 /dev/zero | tr '\\0' o; head -c 300000 /dev/zero | tr '\\0' e >&2; exit 7");
+    const RunOutput output = run_shell(
+        "head -c 300000 /dev/zero | tr '\\0' o; head -c 300000 /dev/zero | tr '\\0' e >&2; exit 7");
     ASSERT_TRUE(output.started) << output.error;
     EXPECT_FALSE(output.timed_out);
     EXPECT_EQ(output.out, std::string(300000, 'o'));
@@ -54,8 +55,7 @@ TEST(RunToEnd, AnswersWhenSomethingOutsideItsTreeKeepsThePipesOpen) {
     // far longer than the bound: the run still answers, with what was printed.
     const std::string pid_file = ::testing::TempDir() + "orvane-escaped-pid";
     const auto begin = std::chrono::steady_clock::now();
-    const RunOutput output =
-        run_shell("echo help; setsid sleep 300 & echo $! > '" + pid_file + "'; exit 0", 120s);
+    const RunOutput output = run_shell("echo help; setsid sleep 300 & echo $! > '" + pid_file + "'; exit 0", 120s);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 60s);
     ASSERT_TRUE(output.started) << output.error;
     EXPECT_FALSE(output.timed_out);

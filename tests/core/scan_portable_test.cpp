@@ -37,7 +37,8 @@ TEST(ScanPortable, DepthFiltersAndKindsWithTheNativeRules) {
     file({".git", "hidden.gguf"});
     file({"node_modules", "skipped.gguf"});
     file({"$Recycle.Bin", "skipped.gguf"});
-    const std::string entered = file({"x", "Node_Modules", "Entered-LoRA.gguf"}, 5368710);  // apart: Windows ignores case
+    const std::string entered = file({"x", "Node_Modules", "Entered-LoRA.gguf"},
+                                     5368710);  // apart: Windows ignores case
     const std::string projector = file({"eclipse-7b.gguf"}, 134217728);
     file({"model.gguf.part"});
 

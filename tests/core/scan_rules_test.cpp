@@ -22,7 +22,7 @@ TEST(ScanRules, ClassifiesGgufNamesByMarker) {
         GgufKind kind;
     };
     const Case cases[] = {
-        {"eclipse-7b.gguf", WalkHit::Gguf, GgufKind::Projector},  // "clip"
+        {"eclipse-7b.gguf", WalkHit::Gguf, GgufKind::Projector},   // "clip"
         {"flora-7b.gguf", WalkHit::Gguf, GgufKind::Lora},          // "lora"
         {"mmproj-lora.gguf", WalkHit::Gguf, GgufKind::Projector},  // projector wins
         {"Adapter.GGUF", WalkHit::Gguf, GgufKind::Lora},
@@ -61,16 +61,15 @@ TEST(ScanRules, WalkNamesDifferBetweenTablesAndKindsFollowTheName) {
         EXPECT_EQ(binary_kind(cli), "cli") << cli;
     }
     // PATH names: no "llama.exe" on Windows, no "llama" on Linux.
-    EXPECT_EQ(windows.path_binary_names,
-              (std::vector<std::string>{"llama-server.exe", "llama-cli.exe", "llama-bench.exe", "llama-server",
-                                        "llama-cli"}));
+    EXPECT_EQ(windows.path_binary_names, (std::vector<std::string>{"llama-server.exe", "llama-cli.exe",
+                                                                   "llama-bench.exe", "llama-server", "llama-cli"}));
     EXPECT_EQ(linux.path_binary_names, (std::vector<std::string>{"llama-server", "llama-cli", "llama-bench"}));
 }
 
 TEST(ScanRules, LowerCasingMatchesTheUnicodeMappingForAsciiMarkers) {
     EXPECT_EQ(lower_for_match("Adapter.GGUF"), "adapter.gguf");
-    EXPECT_EQ(lower_for_match("\xE2\x84\xAA"), "k");              // KELVIN SIGN
-    EXPECT_EQ(lower_for_match("CL\xC4\xB0P"), "cli\xCC\x87p");     // no "clip" in it
+    EXPECT_EQ(lower_for_match("\xE2\x84\xAA"), "k");                             // KELVIN SIGN
+    EXPECT_EQ(lower_for_match("CL\xC4\xB0P"), "cli\xCC\x87p");                   // no "clip" in it
     EXPECT_EQ(lower_for_match("\xC3\x84\xE2\x82\xAC"), "\xC3\x84\xE2\x82\xAC");  // left as is
 }
 
@@ -86,14 +85,14 @@ TEST(ScanRules, NamesThatAreNotValidTextGetReplacementCharacters) {
     for (const auto& [name, text] : cases)
         EXPECT_EQ(name_text(name, orvane::platform::OsFamily::Windows), text) << name;
     // POSIX names are bytes: the same bytes are three broken pieces there.
-    EXPECT_EQ(name_text("lone\xED\xA0\x80", orvane::platform::OsFamily::Posix), "lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(name_text("lone\xED\xA0\x80", orvane::platform::OsFamily::Posix),
+              "lone\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(ScanRules, SizesInHundredthsRoundHalfAwayFromZero) {
     const std::pair<std::uint64_t, double> cases[] = {
-        {0, 0.0},          {134217728, 0.13},  {1073741824, 1.0},       {5368709, 0.0},
-        {5368710, 0.01},   {1000000000, 0.93}, {4368709120ull, 4.07},
-        {18446744073709551615ull, 17179869184.0},
+        {0, 0.0},        {134217728, 0.13},  {1073741824, 1.0},     {5368709, 0.0},
+        {5368710, 0.01}, {1000000000, 0.93}, {4368709120ull, 4.07}, {18446744073709551615ull, 17179869184.0},
     };
     for (const auto& [bytes, gb] : cases) EXPECT_DOUBLE_EQ(bytes_to_gb_hundredths(bytes), gb) << bytes;
 }
@@ -229,7 +228,8 @@ TEST(ScanJson, RecordsKeepTheirMemberOrderAndFromPathOnlyWhenSet) {
     EXPECT_EQ(to_json(probed).dump(),
               R"({"name":"llama-server","path":"/usr/bin/llama-server","type":"server","fromPath":true})");
     const ModelAsset model{"m.gguf", "/srv/models/m.gguf", 0.13, "/srv/models"};
-    EXPECT_EQ(to_json(model).dump(), R"({"name":"m.gguf","path":"/srv/models/m.gguf","sizeGB":0.13,"folder":"/srv/models"})");
+    EXPECT_EQ(to_json(model).dump(),
+              R"({"name":"m.gguf","path":"/srv/models/m.gguf","sizeGB":0.13,"folder":"/srv/models"})");
     EXPECT_EQ(to_json(ScanResult{}).dump(), R"({"binaries":[],"models":[],"projectors":[],"loras":[]})");
 }
 

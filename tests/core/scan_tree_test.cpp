@@ -109,7 +109,9 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
     // Names that are not UTF-8: nothing at or below them can be reported as a path that opens.
     make_file(r + "/odd/bad\xff\xfename.gguf", 5368710);
     make_file(r + "/odd/good.gguf", 5368710);
-    make_file(r + "/bad\xe9" "folder/inside.gguf");
+    make_file(r +
+              "/bad\xe9"
+              "folder/inside.gguf");
     make_file(r + "/locked/secret.gguf");
     make_file(r + "/locked-not/visible.gguf");
     fs::create_symlink(r + "/eclipse-7b.gguf", r + "/link-to-model.gguf");
@@ -132,8 +134,7 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
     EXPECT_EQ(paths_of(result.models),
               (std::vector<std::string>{r + "/Node_Modules/entered.gguf", r + "/a/b/c/deep4.gguf",
                                         r + "/locked-not/visible.gguf", r + "/odd/good.gguf"}));
-    EXPECT_EQ(paths_of(result.projectors),
-              (std::vector<std::string>{r + "/eclipse-7b.gguf", r + "/mmproj-lora.gguf"}));
+    EXPECT_EQ(paths_of(result.projectors), (std::vector<std::string>{r + "/eclipse-7b.gguf", r + "/mmproj-lora.gguf"}));
     EXPECT_EQ(paths_of(result.loras), (std::vector<std::string>{r + "/Adapter.GGUF", r + "/flora-7b.gguf"}));
 
     for (const auto& m : result.projectors) {
@@ -196,8 +197,7 @@ TEST(ScanTree, EqualRootsAreWalkedOnceAndOverlappingRootsListOnce) {
     make_file(fixed.sub("m.gguf"));
     f.table.fixed_search_dirs = {fixed.path()};
 
-    const ScanResult result =
-        run_asset_scan({fixed.path() + "/", home + "//llama.cpp/"}, f.context());
+    const ScanResult result = run_asset_scan({fixed.path() + "/", home + "//llama.cpp/"}, f.context());
     // The fixed folder and the home row equal to custom folders are walked once, under the
     // custom texts.
     EXPECT_EQ(f.fs.listed[fixed.path() + "/"], 1);

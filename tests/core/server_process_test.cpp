@@ -73,8 +73,8 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
     EXPECT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
     EXPECT_TRUE(sink.wait_until([](const auto& events) {
         for (const auto& [name, payload] : events)
-            if (name == "orvane:log" && payload["text"].template get<std::string>().find(
-                    "main: server is listening on http://127.0.0.1:") == 0)
+            if (name == "orvane:log" &&
+                payload["text"].template get<std::string>().find("main: server is listening on http://127.0.0.1:") == 0)
                 return true;
         return false;
     }));
@@ -122,11 +122,11 @@ TEST_F(ServerProcessTest, AServerThatExitsByItselfIsReportedOnce) {
 TEST_F(ServerProcessTest, TheLastLinesOfAServerThatEndedComeBeforeItsEnd) {
     // A crash report is the last thing a server writes: it must not land after the status.
     const StartResult started = start_process(
-        sink, state, StartParams{"/bin/sh", {"-c", "seq 1 50000; echo 'error: out of memory' >&2; exit 1"}, std::nullopt});
+        sink, state,
+        StartParams{"/bin/sh", {"-c", "seq 1 50000; echo 'error: out of memory' >&2; exit 1"}, std::nullopt});
     ASSERT_TRUE(started.success) << started.error.value_or("");
-    ASSERT_TRUE(sink.wait_until([](const auto& events) {
-        return !events.empty() && events.back().first == "orvane:status";
-    }));
+    ASSERT_TRUE(
+        sink.wait_until([](const auto& events) { return !events.empty() && events.back().first == "orvane:status"; }));
     const auto events = sink.events();
     EXPECT_EQ(events.size(), 50002u);
     EXPECT_EQ(events.back().second.dump(), R"({"state":"stopped","exitCode":1})");
@@ -142,7 +142,8 @@ TEST_F(ServerProcessTest, AServerKilledFromOutsideIsReportedAsAnError) {
             if (event.first == "orvane:status") return true;
         return false;
     }));
-    EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
+    EXPECT_EQ(sink.named("orvane:status")[0].dump(),
+              R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
     EXPECT_TRUE(test::eventually([&] { return !is_running(state); }));
 }
 
@@ -216,10 +217,15 @@ TEST(ServerSecrets, MoveFromTheArgumentsIntoTheEnvironment) {
         Env env;
     };
     const std::vector<Case> cases = {
-        {"both", {"-m", "x.gguf", "--api-key", "k 1", "--hf-token", "hf_abc", "--port", "8080"},
-         {"-m", "x.gguf", "--port", "8080"}, {{"LLAMA_API_KEY", "k 1"}, {"HF_TOKEN", "hf_abc"}}},
+        {"both",
+         {"-m", "x.gguf", "--api-key", "k 1", "--hf-token", "hf_abc", "--port", "8080"},
+         {"-m", "x.gguf", "--port", "8080"},
+         {{"LLAMA_API_KEY", "k 1"}, {"HF_TOKEN", "hf_abc"}}},
         {"short token flag", {"-hft", "t"}, {}, {{"HF_TOKEN", "t"}}},
-        {"a value that looks like a flag is still the value", {"--api-key", "--port"}, {}, {{"LLAMA_API_KEY", "--port"}}},
+        {"a value that looks like a flag is still the value",
+         {"--api-key", "--port"},
+         {},
+         {{"LLAMA_API_KEY", "--port"}}},
         {"given twice: left as given", {"--api-key", "a", "--api-key", "b"}, {"--api-key", "a", "--api-key", "b"}, {}},
         {"without a value: left as given", {"--port", "1", "--api-key"}, {"--port", "1", "--api-key"}, {}},
         {"a secret's value is not a flag", {"--alias", "--api-key"}, {"--alias", "--api-key"}, {}},
@@ -243,8 +249,8 @@ std::vector<std::string> proc_list(std::uint32_t pid, const char* file) {
 }
 
 TEST_F(ServerProcessTest, SecretsReachTheServerOnlyThroughItsEnvironment) {
-    const StartResult started =
-        start_process(sink, state, standin({"--api-key", "sk-secret-1", "--hf-token", "hf_secret_2"}));
+    const StartResult started = start_process(sink, state,
+                                              standin({"--api-key", "sk-secret-1", "--hf-token", "hf_secret_2"}));
     ASSERT_TRUE(started.success) << started.error.value_or("");
     ASSERT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
     const auto cmdline = proc_list(*started.pid, "cmdline");
@@ -255,23 +261,24 @@ TEST_F(ServerProcessTest, SecretsReachTheServerOnlyThroughItsEnvironment) {
 }
 
 TEST_F(ServerProcessTest, OutputThatIsNotUtf8DoesNotStopLaterLines) {
-    const StartResult started = start_process(
-        sink, state, standin({"--emit-stdout", "caf\\xE9 au lait\\r\\nlater line\\n", "--emit-stderr", "err \\xFF\\n",
-                              "--flood", "20000"}));
+    const StartResult started = start_process(sink, state,
+                                              standin({"--emit-stdout", "caf\\xE9 au lait\\r\\nlater line\\n",
+                                                       "--emit-stderr", "err \\xFF\\n", "--flood", "20000"}));
     ASSERT_TRUE(started.success);
     ASSERT_TRUE(saw_line(sink, "stdout", "FLOOD-END\n"));
     const auto out = sink.lines("stdout");
     ASSERT_EQ(out.size(), 20003u);
     EXPECT_EQ(out[0], "caf\xEF\xBF\xBD au lait\n");
     EXPECT_EQ(out[1], "later line\n");
-    for (int i = 1; i <= 20000; ++i) ASSERT_EQ(out[static_cast<std::size_t>(i + 1)], "flood line " + std::to_string(i) + "\n");
+    for (int i = 1; i <= 20000; ++i)
+        ASSERT_EQ(out[static_cast<std::size_t>(i + 1)], "flood line " + std::to_string(i) + "\n");
     EXPECT_TRUE(saw_line(sink, "stderr", "err \xEF\xBF\xBD\n"));
     EXPECT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
 }
 
 TEST_F(ServerProcessTest, UnusableProgramsAndFoldersAreRefusedAndLeaveTheStateIdle) {
-    const std::string text_file = (std::filesystem::temp_directory_path() /
-                                   ("orvane-core-not-executable-" + std::to_string(getpid()))).string();
+    const std::string text_file =
+        (std::filesystem::temp_directory_path() / ("orvane-core-not-executable-" + std::to_string(getpid()))).string();
     std::ofstream(text_file) << "not a program\n";
     chmod(text_file.c_str(), 0644);
     struct Case {

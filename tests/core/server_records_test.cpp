@@ -17,7 +17,9 @@ std::string detail_of(const char* params_json) {
 
 TEST(StartParamsDecoding, AcceptsTheObjectAndTheThreeElementArray) {
     StartParams params;
-    ASSERT_FALSE(decode_start_params(Payload::parse(R"({"binaryPath":"/opt/llama-server","args":["-m","a b.gguf",""],"cwd":"/tmp","extra":5})"), params));
+    ASSERT_FALSE(decode_start_params(
+        Payload::parse(R"({"binaryPath":"/opt/llama-server","args":["-m","a b.gguf",""],"cwd":"/tmp","extra":5})"),
+        params));
     EXPECT_EQ(params.binary_path, "/opt/llama-server");
     EXPECT_EQ(params.args, (std::vector<std::string>{"-m", "a b.gguf", ""}));
     EXPECT_EQ(params.cwd, std::optional<std::string>("/tmp"));
@@ -94,7 +96,8 @@ TEST(ServerRecordsJson, EventsLeaveOutAbsentMembers) {
     EXPECT_EQ(to_json(ended_by_itself(exited)).dump(), R"({"state":"stopped","exitCode":1})");
     platform::ExitStatus killed;
     killed.signal = 9;
-    EXPECT_EQ(to_json(ended_by_itself(killed)).dump(), R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
+    EXPECT_EQ(to_json(ended_by_itself(killed)).dump(),
+              R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
     EXPECT_EQ(to_json(StatusPayload{"error", 3, "x"}).dump(), R"({"state":"error","exitCode":3,"error":"x"})");
     EXPECT_EQ(to_json(LogPayload{LogStreamType::Stdout, "a\n"}).dump(), R"({"type":"stdout","text":"a\n"})");
     EXPECT_EQ(to_json(LogPayload{LogStreamType::Stderr, "b\n"}).dump(), R"({"type":"stderr","text":"b\n"})");

@@ -26,19 +26,20 @@ std::string gpus_json(const std::vector<GpuInfo>& gpus) {
 TEST(SystemInfoNumbers, DecimalReaderTakesSignDigitsPointAndExponentOnly) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"512", 512.0},   {"+5", 5.0},       {"-2.5", -2.5},  {"1.", 1.0},        {".5", 0.5},
-        {"1e3", 1000.0},  {"1E-2", 0.01},    {"2e+1", 20.0},  {"1e999", inf},     {"-1e999", -inf},
-        {"1e-999", 0.0},  {"e3", {}},        {".", {}},       {"1e", {}},         {"1.2.3", {}},
-        {" 1", {}},       {"inf", {}},       {"nan", {}},     {"0x10", {}},       {"", {}},
-        {"+-1", {}},      {"[N/A]", {}},     {"1,5", {}},
+        {"512", 512.0}, {"+5", 5.0},    {"-2.5", -2.5}, {"1.", 1.0},      {".5", 0.5},     {"1e3", 1000.0},
+        {"1E-2", 0.01}, {"2e+1", 20.0}, {"1e999", inf}, {"-1e999", -inf}, {"1e-999", 0.0}, {"e3", {}},
+        {".", {}},      {"1e", {}},     {"1.2.3", {}},  {" 1", {}},       {"inf", {}},     {"nan", {}},
+        {"0x10", {}},   {"", {}},       {"+-1", {}},    {"[N/A]", {}},    {"1,5", {}},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(read_decimal(text), expected);
     }
     const std::pair<const char*, std::optional<std::uint32_t>> whole[] = {
-        {"7", 7u},   {"+7", 7u}, {"4294967295", 4294967295u}, {"4294967296", {}}, {"-1", {}},
-        {"7.5", {}}, {"", {}},   {"+", {}},                   {"++7", {}},        {"1e2", {}},
+        {"7", 7u},          {"+7", 7u}, {"4294967295", 4294967295u},
+        {"4294967296", {}}, {"-1", {}}, {"7.5", {}},
+        {"", {}},           {"+", {}},  {"++7", {}},
+        {"1e2", {}},
     };
     for (const auto& [text, expected] : whole) {
         SCOPED_TRACE(text);
@@ -47,7 +48,7 @@ TEST(SystemInfoNumbers, DecimalReaderTakesSignDigitsPointAndExponentOnly) {
 }
 
 TEST(SystemInfoNumbers, TenthsRoundHalfAwayFromZero) {
-    EXPECT_DOUBLE_EQ(mib_to_gb_tenths(256), 0.3);   // 0.25 away from zero
+    EXPECT_DOUBLE_EQ(mib_to_gb_tenths(256), 0.3);  // 0.25 away from zero
     EXPECT_DOUBLE_EQ(mib_to_gb_tenths(-256), -0.3);
     EXPECT_DOUBLE_EQ(mib_to_gb_tenths(24576), 24.0);
     EXPECT_DOUBLE_EQ(bytes_to_gb_tenths(1073741824.0), 1.0);
@@ -110,7 +111,8 @@ TEST(VideoControllers, ReaderTakesNamedElementsAndTheirMemory) {
          R"({"name":"C","vramGB":null,"usedVramGB":null,"freeVramGB":null,"gpuUtilPercent":null},)"
          R"({"name":"D","vramGB":-1.5,"usedVramGB":null,"freeVramGB":null,"gpuUtilPercent":null},)"
          R"({"name":"E","vramGB":1.4,"usedVramGB":null,"freeVramGB":null,"gpuUtilPercent":null}])"},
-        {R"([{"Name":null,"AdapterRAM":1},{"AdapterRAM":1},{"name":"lower-case key"},{"Name":7},"text",[],null])", "[]"},
+        {R"([{"Name":null,"AdapterRAM":1},{"AdapterRAM":1},{"name":"lower-case key"},{"Name":7},"text",[],null])",
+         "[]"},
         {"", "[]"},
         {"   ", "[]"},
         {"not json", "[]"},
@@ -144,10 +146,13 @@ TEST(PciIds, LookupNamesTheDeviceWithinItsVendorsBlockOnly) {
         }
         return std::make_pair(name, fed);
     };
-    EXPECT_EQ(feed_all("10de", "2204"), std::make_pair(std::optional<std::string>("NVIDIA Corporation GA102 [GeForce RTX 3090]"), std::size_t{5}));
+    EXPECT_EQ(
+        feed_all("10de", "2204"),
+        std::make_pair(std::optional<std::string>("NVIDIA Corporation GA102 [GeForce RTX 3090]"), std::size_t{5}));
     // The vendor's block ends at the next vendor line: no later device is taken.
     EXPECT_EQ(feed_all("10de", "9999"), std::make_pair(std::optional<std::string>(), std::size_t{6}));
-    EXPECT_EQ(feed_all("1234", "2204"), std::make_pair(std::optional<std::string>("Technical Corp. Another vendor's device"), lines.size()));
+    EXPECT_EQ(feed_all("1234", "2204"),
+              std::make_pair(std::optional<std::string>("Technical Corp. Another vendor's device"), lines.size()));
     EXPECT_EQ(feed_all("abcd", "2204").first, std::nullopt);
 }
 

@@ -84,11 +84,11 @@ TEST(WindowsCommandLine, QuotesEachArgumentByTheRuntimeRules) {
         {"tab\there", "\"tab\there\""},
         {"say \"hi\"", "\"say \\\"hi\\\"\""},
         {"\"", "\"\\\"\""},
-        {"a\\b", "a\\b"},                       // lone backslashes stay as they are
-        {"a\\\\b c", "\"a\\\\b c\""},           // not before a quotation mark: unchanged
-        {"a\\\"b", "\"a\\\\\\\"b\""},           // one backslash before a quote: 3 + quote
+        {"a\\b", "a\\b"},                                        // lone backslashes stay as they are
+        {"a\\\\b c", "\"a\\\\b c\""},                            // not before a quotation mark: unchanged
+        {"a\\\"b", "\"a\\\\\\\"b\""},                            // one backslash before a quote: 3 + quote
         {"C:\\dir with space\\", "\"C:\\dir with space\\\\\""},  // trailing: doubled
-        {"end\\\\", "end\\\\"},                 // unquoted: trailing backslashes stay
+        {"end\\\\", "end\\\\"},                                  // unquoted: trailing backslashes stay
         {"x\\\\ y\\\\", "\"x\\\\ y\\\\\\\\\""},
         {"new\nline", "\"new\nline\""},
         {"--model=C:\\m\\q4.gguf", "--model=C:\\m\\q4.gguf"},
@@ -157,9 +157,9 @@ TEST(WindowsCommandLine, BatchArgumentsAreSafeForTheCommandInterpreter) {
         {"(1)", "\"(1)\""},
         {"!USERNAME!", "\"!USERNAME!\""},
         {"%PATH%", "\"%%cd:~,%PATH%%cd:~,%\""},
-        {"\"&calc", "\"\"\"&calc\""},        // the quote is doubled: quoting never ends
-        {"\\\"&x", "\"\\\\\"\"&x\""},          // backslashes before it doubled as well
-        {"dir\\", "\"dir\\\\\""},              // a trailing backslash cannot escape the end
+        {"\"&calc", "\"\"\"&calc\""},  // the quote is doubled: quoting never ends
+        {"\\\"&x", "\"\\\\\"\"&x\""},  // backslashes before it doubled as well
+        {"dir\\", "\"dir\\\\\""},      // a trailing backslash cannot escape the end
         {"a,b;c=d", "\"a,b;c=d\""},
     };
     for (const auto& c : cases) {
@@ -169,8 +169,7 @@ TEST(WindowsCommandLine, BatchArgumentsAreSafeForTheCommandInterpreter) {
             << "argument: " << c.argument;
     }
     // The whole line, with no argument and with several.
-    EXPECT_EQ(wc::batch_command_line("C:\\a b\\x.cmd", {}).text,
-              "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\a b\\x.cmd\"\"");
+    EXPECT_EQ(wc::batch_command_line("C:\\a b\\x.cmd", {}).text, "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\a b\\x.cmd\"\"");
     EXPECT_EQ(wc::batch_command_line("x.bat", {"--help", "a b"}).text,
               "cmd.exe /e:ON /v:OFF /d /c \"\"x.bat\" --help \"a b\"\"");
 }

@@ -145,8 +145,8 @@ TEST_F(StandInTools, PowerShellsVideoControllersWhenNvidiaSmiIsMissing) {
     EXPECT_EQ(gpus[0].vram_gb, std::optional<double>(1.0));
     EXPECT_EQ(gpus[0].used_vram_gb, std::nullopt);
     // The query's three arguments arrived whole, the long one with its blanks and pipes.
-    EXPECT_EQ(recorded_args(), hex_lines({VIDEO_CONTROLLER_QUERY[0], VIDEO_CONTROLLER_QUERY[1],
-                                          VIDEO_CONTROLLER_QUERY[2]}));
+    EXPECT_EQ(recorded_args(),
+              hex_lines({VIDEO_CONTROLLER_QUERY[0], VIDEO_CONTROLLER_QUERY[1], VIDEO_CONTROLLER_QUERY[2]}));
 }
 
 TEST_F(StandInTools, NvidiaSmiFirstAndPowerShellOnlyWithoutItsGpus) {
@@ -164,8 +164,8 @@ TEST_F(StandInTools, NvidiaSmiFirstAndPowerShellOnlyWithoutItsGpus) {
     const wintest::ScopedEnv failing(L"ORVANE_STANDIN_EXIT", L"1");
     gpus = query_gpus(GpuSources{});
     EXPECT_TRUE(gpus.empty());
-    EXPECT_EQ(recorded_args(), hex_lines({VIDEO_CONTROLLER_QUERY[0], VIDEO_CONTROLLER_QUERY[1],
-                                          VIDEO_CONTROLLER_QUERY[2]}));
+    EXPECT_EQ(recorded_args(),
+              hex_lines({VIDEO_CONTROLLER_QUERY[0], VIDEO_CONTROLLER_QUERY[1], VIDEO_CONTROLLER_QUERY[2]}));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <intrin.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,10 +33,14 @@ TEST(WindowsText, ConversionsKeepOrReplaceLoneSurrogates) {
     EXPECT_EQ(win::utf8_strict(valid), std::optional<std::string>("caf\xc3\xa9 \xf0\x9f\xa6\x99"));
 
     const std::wstring lone = std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"b" + static_cast<wchar_t>(0xDC01);
-    EXPECT_EQ(win::wtf8(lone), "a\xed\xa0\x80" "b\xed\xb0\x81");
+    EXPECT_EQ(win::wtf8(lone),
+              "a\xed\xa0\x80"
+              "b\xed\xb0\x81");
     EXPECT_EQ(win::widen(win::wtf8(lone)), lone);  // a path read from the system still reaches the file
     EXPECT_EQ(win::utf8_strict(lone), std::nullopt);
-    EXPECT_EQ(win::utf8_lossy(lone), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(win::utf8_lossy(lone),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
 
     // Invalid UTF-8 becomes U+FFFD, one per maximal invalid part.
     EXPECT_EQ(win::widen("a\xe9z"), L"a\uFFFDz");
@@ -90,8 +94,8 @@ TEST(WindowsFolders, ListingKindsSizesAndExistence) {
     const std::wstring odd = std::wstring(L"odd") + static_cast<wchar_t>(0xD800) + L".gguf";
     const bool odd_made = temp.file(odd);
 
-    const platform::DirListing listing =
-        platform::list_dir(temp.text(), [](std::string_view name) { return name != "LLAMA-SERVER.EXE"; });
+    const platform::DirListing listing = platform::list_dir(
+        temp.text(), [](std::string_view name) { return name != "LLAMA-SERVER.EXE"; });
     ASSERT_TRUE(listing.ok) << listing.error;
     std::map<std::string, platform::DirEntry> by_name;
     for (const auto& entry : listing.entries) by_name[entry.name] = entry;

@@ -248,20 +248,21 @@ TEST(WindowsProcess, BatchFilesRunThroughTheInterpreterWithoutInjection) {
 // The line written for the interpreter, read by cmd.exe itself and handed on to a
 // program, gives that program exactly the arguments: nothing expanded, nothing cut.
 TEST(WindowsProcess, TheInterpretersLineHandsOnEveryArgumentWhole) {
-    const std::vector<std::string> args = {"args", "%PATH%", "a&echo INJECTED", "x\"&echo INJ2", "dir\\",
-                                           "", "two words", "(x)^!y!<z>", "100%"};
+    const std::vector<std::string> args = {"args", "%PATH%",    "a&echo INJECTED", "x\"&echo INJ2", "dir\\",
+                                           "",     "two words", "(x)^!y!<z>",      "100%"};
     const auto line = orvane::platform::windows_cmdline::batch_command_line(wintest::child_program(), args);
     ASSERT_TRUE(line.ok) << line.error;
     wintest::TempFolder temp;
     const std::wstring out_path = temp.sub(L"out.txt");
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE out = CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE out = CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
+                                   nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                     OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                     0, nullptr);
     startup.hStdInput = input;
     startup.hStdOutput = out;
     startup.hStdError = out;
@@ -269,8 +270,8 @@ TEST(WindowsProcess, TheInterpretersLineHandsOnEveryArgumentWhole) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
     std::wstring command = orvane::platform::win::widen(line.text);
-    ASSERT_TRUE(CreateProcessW((std::wstring(system) + L"\\cmd.exe").c_str(), command.data(), nullptr, nullptr,
-                               TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info));
+    ASSERT_TRUE(CreateProcessW((std::wstring(system) + L"\\cmd.exe").c_str(), command.data(), nullptr, nullptr, TRUE,
+                               CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info));
     CloseHandle(out);
     CloseHandle(input);
     ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);

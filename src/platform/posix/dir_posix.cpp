@@ -24,11 +24,11 @@ EntryKind kind_of_mode(mode_t mode) {
 
 bool kind_of_dtype(unsigned char type, EntryKind& kind) {
     switch (type) {
-        case DT_REG: kind = EntryKind::File; return true;
-        case DT_DIR: kind = EntryKind::Folder; return true;
-        case DT_LNK: kind = EntryKind::Link; return true;
-        case DT_UNKNOWN: return false;
-        default: kind = EntryKind::Other; return true;
+    case DT_REG: kind = EntryKind::File; return true;
+    case DT_DIR: kind = EntryKind::Folder; return true;
+    case DT_LNK: kind = EntryKind::Link; return true;
+    case DT_UNKNOWN: return false;
+    default: kind = EntryKind::Other; return true;
     }
 }
 

@@ -56,8 +56,7 @@ std::optional<std::string> find_program(const std::string& name) {
         const std::string_view piece = rest.substr(0, cut);
         const std::string candidate = path_join(piece.empty() ? "." : std::string(piece), name);
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0) {
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
         if (cut == std::string_view::npos) break;

@@ -10,8 +10,8 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,15 +219,16 @@ ExitStatus status_of(const siginfo_t& info) {
 class PosixProcess final : public Process {
 public:
     PosixProcess(pid_t pid, bool group, int out_fd, int err_fd)
-        : pid_(pid), group_(group),
-          out_(std::make_unique<PosixPipe>(out_fd)), err_(std::make_unique<PosixPipe>(err_fd)) {}
+        : pid_(pid),
+          group_(group),
+          out_(std::make_unique<PosixPipe>(out_fd)),
+          err_(std::make_unique<PosixPipe>(err_fd)) {}
 
     // Reaps an ended child; one still running is left alone.
     ~PosixProcess() override {
         int raw = 0;
         pid_t rc;
-        while ((rc = waitpid(pid_, &raw, WNOHANG)) < 0 && errno == EINTR) {
-        }
+        while ((rc = waitpid(pid_, &raw, WNOHANG)) < 0 && errno == EINTR) {}
         if (group_ && rc == pid_) {
             std::lock_guard lock(tree_registry().mutex);
             tree_registry().roots.erase(pid_);
@@ -417,8 +418,8 @@ struct ChildPlan {
         if (sigaction(signal, nullptr, &action) != 0) continue;
         const bool ignored = action.sa_handler == SIG_IGN && !(action.sa_flags & SA_SIGINFO);
         if (ignored && signal != SIGPIPE && signal != SIGHUP && signal != SIGINT && signal != SIGQUIT &&
-            signal != SIGTERM && signal != SIGCHLD && signal != SIGUSR1 && signal != SIGUSR2 &&
-            signal != SIGTSTP && signal != SIGTTIN && signal != SIGTTOU)
+            signal != SIGTERM && signal != SIGCHLD && signal != SIGUSR1 && signal != SIGUSR2 && signal != SIGTSTP &&
+            signal != SIGTTIN && signal != SIGTTOU)
             continue;
         action = {};
         action.sa_handler = SIG_DFL;
@@ -459,7 +460,8 @@ struct ChildPlan {
     for (const std::string& candidate : plan.candidates) {
         execve(candidate.c_str(), plan.argv.data(), plan.envp.data());
         error = errno;
-        if (error == EACCES) denied = true;
+        if (error == EACCES)
+            denied = true;
         else if (error != ENOENT && error != ENOTDIR && error != ESTALE && error != ENODEV && error != ETIMEDOUT)
             break;
     }
@@ -490,8 +492,7 @@ pid_t fork_child(const ChildPlan& plan, int report_read, int& error) {
     close(report_read);
     if (n == static_cast<ssize_t>(sizeof reported)) {
         // The child could not exec: it has ended (or is about to) and is reaped here.
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         error = reported;
         return -1;
     }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <string_view>
 
-
 namespace orvane::platform {
 
 GpuFallback gpu_fallback() { return GpuFallback::DeviceTree; }
@@ -39,8 +38,7 @@ bool meminfo_bytes(std::string_view text, std::string_view key, std::uint64_t& b
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(at, end - at);
-        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
-            line[key.size()] == ':') {
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == ':') {
             std::uint64_t value = 0;
             bool digits = false;
             for (std::size_t i = key.size() + 1; i < line.size(); ++i) {

@@ -31,8 +31,7 @@ BOOL WINAPI on_console_event(DWORD event) {
         if (handler) handler();
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -126,8 +126,11 @@ void drain_into(Pipe* pipe, std::string* into) {
 class WinProcess final : public Process {
 public:
     WinProcess(HANDLE process, HANDLE job, DWORD pid, HANDLE out, HANDLE err)
-        : process_(process), job_(job), pid_(pid),
-          out_(std::make_unique<WinPipe>(out)), err_(std::make_unique<WinPipe>(err)) {}
+        : process_(process),
+          job_(job),
+          pid_(pid),
+          out_(std::make_unique<WinPipe>(out)),
+          err_(std::make_unique<WinPipe>(err)) {}
     ~WinProcess() override {
         close_handle(job_);
         close_handle(process_);
@@ -192,15 +195,14 @@ HANDLE child_stdin(StdinMode mode) {
         const HANDLE own = GetStdHandle(STD_INPUT_HANDLE);
         HANDLE copy = nullptr;
         if (own != nullptr && own != INVALID_HANDLE_VALUE &&
-            DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS)) {
+            DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
             return copy;
         }
         // A program without a console has no input to share: the child reads nothing.
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-    const HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           &attributes, OPEN_EXISTING, 0, nullptr);
+    const HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                                           OPEN_EXISTING, 0, nullptr);
     return null_device == INVALID_HANDLE_VALUE ? nullptr : null_device;
 }
 
@@ -208,9 +210,7 @@ HANDLE child_stdin(StdinMode mode) {
 
 namespace win {
 
-std::vector<std::string> taskkill_arguments(std::uint32_t pid) {
-    return {"/pid", std::to_string(pid), "/T", "/F"};
-}
+std::vector<std::string> taskkill_arguments(std::uint32_t pid) { return {"/pid", std::to_string(pid), "/T", "/F"}; }
 
 bool in_own_job(const Process& process) {
     const auto* windows = dynamic_cast<const WinProcess*>(&process);
@@ -290,10 +290,9 @@ SpawnResult spawn_with(const SpawnSpec& spec, const SpawnOptions& options) {
         InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
         std::string list_memory(list_size, '\0');
         auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
-        const bool have_list =
-            list_size != 0 && InitializeProcThreadAttributeList(list, 1, 0, &list_size) &&
-            UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                      count * sizeof(HANDLE), nullptr, nullptr);
+        const bool have_list = list_size != 0 && InitializeProcThreadAttributeList(list, 1, 0, &list_size) &&
+                               UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                         count * sizeof(HANDLE), nullptr, nullptr);
 
         STARTUPINFOEXW startup{};
         startup.StartupInfo.cb = have_list ? sizeof startup : sizeof startup.StartupInfo;

@@ -11,7 +11,6 @@ namespace orvane::platform {
 
 GpuFallback gpu_fallback() { return GpuFallback::VideoControllers; }
 
-
 MemoryStatus memory_status() {
     MemoryStatus status;
     MEMORYSTATUSEX memory{};

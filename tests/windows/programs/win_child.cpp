@@ -109,8 +109,8 @@ int wmain(int argc, wchar_t** argv) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                            nullptr, &startup, &info)) {
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                            &startup, &info)) {
             write_out(out, "grandchild failed\n");
             return 3;
         }
@@ -145,7 +145,8 @@ int wmain(int argc, wchar_t** argv) {
         const unsigned long long total = std::wcstoull(argv[2], nullptr, 10);
         const std::string chunk(4096, 'x');
         for (unsigned long long done = 0; done < total; done += chunk.size()) {
-            const std::string piece = chunk.substr(0, static_cast<std::size_t>(std::min<unsigned long long>(chunk.size(), total - done)));
+            const std::string piece = chunk.substr(
+                0, static_cast<std::size_t>(std::min<unsigned long long>(chunk.size(), total - done)));
             write_out(out, piece);
             write_out(GetStdHandle(STD_ERROR_HANDLE), piece);
         }
