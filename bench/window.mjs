@@ -14,7 +14,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, freshHome, freePort, waitFor, env, root } from '../tests/e2e/harness.mjs';
+import { launch, freshHome, freePort, waitFor, env, root, storeFloodingStandin } from '../tests/e2e/harness.mjs';
 import { cpuOver, displayServerPid, treeRssMiB } from './procstat.mjs';
 import { createRequire } from 'node:module';
 
@@ -147,21 +147,6 @@ function tailOrder(tail) {
   return 'intact';
 }
 
-async function storeFloodSettings(home) {
-  const port = await freePort();
-  const app = await launch({ home, name: 'bench-window-setup' });
-  await app.page.waitForFunction(() => localStorage.getItem('orvane_flags_matrix') !== null, null, { timeout: 30000 });
-  await app.page.evaluate(({ binary, serverPort, lines }) => {
-    const flags = JSON.parse(localStorage.getItem('orvane_flags_matrix'));
-    flags.unshift({ id: 'flood', flag: '--flood', name: 'Flood', category: 'server', type: 'number', description: 'Numbered lines on standard output.', defaultValue: lines });
-    localStorage.setItem('orvane_flags_matrix', JSON.stringify(flags));
-    localStorage.setItem('orvane_binary_path', binary);
-    localStorage.setItem('orvane_flag_values', JSON.stringify({ model: 'tiny.gguf', port: serverPort, flood: lines }));
-    localStorage.setItem('orvane_enabled_flags', JSON.stringify({ model: true, port: true, flood: true }));
-  }, { binary: env.standin, serverPort: port, lines: LINES });
-  await app.close();
-}
-
 async function main() {
   const x = displayServerPid();
   const withX = x ? [x] : [];
@@ -193,7 +178,7 @@ async function main() {
 
   // The flood and the idle figures, through the page's own controls.
   const home = freshHome('bench-flood');
-  await storeFloodSettings(home);
+  await storeFloodingStandin(home, LINES);
   const cat = await catBaseline();
   const app = await launch({ home, name: 'bench-window' });
   try {

@@ -4,7 +4,7 @@
 // state's live marks come to rest instead of animating for as long as the server runs.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, freshHome, freePort, waitFor, screenshot, env } from './harness.mjs';
+import { launch, freshHome, waitFor, screenshot, storeFloodingStandin } from './harness.mjs';
 
 const sel = (id) => `[data-testid="${id}"]`;
 const FLOOD = 20000;
@@ -35,19 +35,8 @@ describe('the console during a flood', () => {
 
   before(async () => {
     const home = freshHome('console');
-    const port = await freePort();
     // A first run: the stand-in as executable, and an option of its own that floods.
-    app = await launch({ home, name: 'console-setup' });
-    await app.page.waitForFunction(() => localStorage.getItem('orvane_flags_matrix') !== null, null, { timeout: 30000 });
-    await app.page.evaluate(({ binary, serverPort, lines }) => {
-      const flags = JSON.parse(localStorage.getItem('orvane_flags_matrix'));
-      flags.unshift({ id: 'flood', flag: '--flood', name: 'Flood', category: 'server', type: 'number', description: 'Numbered lines on standard output.', defaultValue: lines });
-      localStorage.setItem('orvane_flags_matrix', JSON.stringify(flags));
-      localStorage.setItem('orvane_binary_path', binary);
-      localStorage.setItem('orvane_flag_values', JSON.stringify({ model: 'tiny.gguf', port: serverPort, flood: lines }));
-      localStorage.setItem('orvane_enabled_flags', JSON.stringify({ model: true, port: true, flood: true }));
-    }, { binary: env.standin, serverPort: port, lines: FLOOD });
-    await app.close();
+    await storeFloodingStandin(home, FLOOD);
     app = await launch({ home, name: 'console' });
     await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('btn-server'), { timeout: 30000 });
   });

@@ -497,3 +497,23 @@ export async function launch({ home = freshHome(), extraEnv = {}, name = 'app' }
 export function standinParams(args = []) {
   return { binaryPath: env.standin, args };
 }
+
+/**
+ * Stores a first run in `home`: the stand-in as the executable, with a custom option
+ * `--flood N` switched on (N numbered lines on standard output), a model and a free port,
+ * so that the page's own START SERVER floods the console.
+ */
+export async function storeFloodingStandin(home, lines) {
+  const port = await freePort();
+  const app = await launch({ home, name: 'flood-setup' });
+  await app.page.waitForFunction(() => localStorage.getItem('orvane_flags_matrix') !== null, null, { timeout: 30000 });
+  await app.page.evaluate(({ binary, serverPort, count }) => {
+    const flags = JSON.parse(localStorage.getItem('orvane_flags_matrix'));
+    flags.unshift({ id: 'flood', flag: '--flood', name: 'Flood', category: 'server', type: 'number', description: 'Numbered lines on standard output.', defaultValue: count });
+    localStorage.setItem('orvane_flags_matrix', JSON.stringify(flags));
+    localStorage.setItem('orvane_binary_path', binary);
+    localStorage.setItem('orvane_flag_values', JSON.stringify({ model: 'tiny.gguf', port: serverPort, flood: count }));
+    localStorage.setItem('orvane_enabled_flags', JSON.stringify({ model: true, port: true, flood: true }));
+  }, { binary: env.standin, serverPort: port, count: lines });
+  await app.close();
+}
