@@ -339,8 +339,16 @@ TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
     platform::SpawnSpec warm_up;
     warm_up.program = "/bin/true";
     platform::run_to_end(warm_up, 60s);
+    // The run's reader threads are counted out just before they end: let them go.
+    int threads = test::threads();
+    test::eventually([&] {
+        std::this_thread::sleep_for(100ms);
+        const int now = test::threads();
+        const bool settled = now == threads;
+        threads = now;
+        return settled;
+    });
     const int descriptors = test::open_descriptors();
-    const int threads = test::threads();
     const int children = test::children();
     {
         ServerProcessState state;
@@ -355,7 +363,8 @@ TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
     }
     EXPECT_EQ(status_count(sink), 1000u);
     EXPECT_EQ(test::open_descriptors(), descriptors);
-    EXPECT_TRUE(test::eventually([&] { return test::threads() == threads; })) << test::threads() << " vs " << threads;
+    // Never more than before; a thread that was still ending at the count may be gone now.
+    EXPECT_TRUE(test::eventually([&] { return test::threads() <= threads; })) << test::threads() << " vs " << threads;
     EXPECT_TRUE(test::eventually([&] { return test::children() == children; })) << test::children();
 }
 
