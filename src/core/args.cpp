@@ -97,6 +97,32 @@ std::optional<std::string> decode_optional_string(const Payload& value, std::opt
     return std::nullopt;
 }
 
+std::optional<std::string> decode_bool(const Payload& value, bool& out) {
+    if (!value.is_boolean()) return invalid_type(value, EXPECTED_BOOLEAN);
+    out = value.get<bool>();
+    return std::nullopt;
+}
+
+std::optional<std::string> decode_optional_bool(const Payload& value, std::optional<bool>& out) {
+    if (value.is_null()) {
+        out.reset();
+        return std::nullopt;
+    }
+    bool flag = false;
+    if (auto detail = decode_bool(value, flag)) return detail;
+    out = flag;
+    return std::nullopt;
+}
+
+std::optional<std::string> decode_listener_id(const Payload& value, std::uint64_t& out) {
+    if (!value.is_number_integer()) return invalid_type(value, EXPECTED_LISTENER_ID);
+    if (!value.is_number_unsigned() && value.get<std::int64_t>() < 0) {
+        return concat({MSG_INVALID_VALUE, describe_unexpected(value), MSG_EXPECTED, EXPECTED_LISTENER_ID});
+    }
+    out = value.get<std::uint64_t>();
+    return std::nullopt;
+}
+
 std::string missing_key_refusal(std::string_view key, std::string_view command) {
     return msg_invalid_args(key, command, msg_missing_key(command, key));
 }

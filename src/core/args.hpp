@@ -3,6 +3,7 @@
 // the members of the payload object, decoded into its type. A failure answers the full
 // refusal text of the call, with the JSON reader's detail.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,11 +38,21 @@ std::optional<std::string> decode_string(const Payload& value, std::string& out)
 std::optional<std::string> decode_string_list(const Payload& value, std::vector<std::string>& out);
 // null gives an empty optional; a string gives its text.
 std::optional<std::string> decode_optional_string(const Payload& value, std::optional<std::string>& out);
+std::optional<std::string> decode_bool(const Payload& value, bool& out);
+// null gives an empty optional; a boolean gives its value.
+std::optional<std::string> decode_optional_bool(const Payload& value, std::optional<bool>& out);
+// The id the event subscription answered: an integer that is not negative.
+std::optional<std::string> decode_listener_id(const Payload& value, std::uint64_t& out);
 
 // Takes the argument `key` of `command` with `decode` (one of the decoders above, or a
 // record's own).
 template <class T, class Decode>
 Taken<T> take_argument(const Payload& payload, std::string_view key, std::string_view command, Decode decode);
+
+// The same for an argument the call may leave out: a payload without `key` gives T's
+// empty value (an empty optional, an empty list) instead of a refusal.
+template <class T, class Decode>
+Taken<T> take_optional_argument(const Payload& payload, std::string_view key, std::string_view command, Decode decode);
 
 Taken<std::string> take_string(const Payload& payload, std::string_view key, std::string_view command);
 Taken<std::vector<std::string>> take_string_list(const Payload& payload, std::string_view key,
@@ -65,6 +76,12 @@ Taken<T> take_argument(const Payload& payload, std::string_view key, std::string
     }
     taken.value = std::move(value);
     return taken;
+}
+
+template <class T, class Decode>
+Taken<T> take_optional_argument(const Payload& payload, std::string_view key, std::string_view command, Decode decode) {
+    if (!find_member(payload, key)) return Taken<T>{T{}, {}};
+    return take_argument<T>(payload, key, command, decode);
 }
 
 }  // namespace orvane::core

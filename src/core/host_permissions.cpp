@@ -1,6 +1,6 @@
 #include "core/host_permissions.hpp"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "core/messages.hpp"
@@ -35,11 +35,6 @@ std::size_t word_char_at(std::string_view text) {
 
 bool is_host_operation(std::string_view name) {
     return name.substr(0, HOST_OPERATION_PREFIX.size()) == HOST_OPERATION_PREFIX;
-}
-
-bool is_host_operation_allowed(std::string_view name) {
-    return std::find(ALLOWED_HOST_OPERATIONS.begin(), ALLOWED_HOST_OPERATIONS.end(), name) !=
-           ALLOWED_HOST_OPERATIONS.end();
 }
 
 std::string host_operation_not_allowed(std::string_view name) { return msg_not_allowed(name); }

@@ -44,11 +44,14 @@ inline constexpr std::string_view MSG_PAYLOAD_TOO_LARGE_TAIL = " refused: its pa
 
 // Details of argument decoding (the JSON reader's wording).
 inline constexpr std::string_view MSG_INVALID_TYPE = "invalid type: ";
+inline constexpr std::string_view MSG_INVALID_VALUE = "invalid value: ";
 inline constexpr std::string_view MSG_INVALID_LENGTH = "invalid length ";
 inline constexpr std::string_view MSG_EXPECTED = ", expected ";
 inline constexpr std::string_view MSG_MISSING_FIELD = "missing field ";
 inline constexpr std::string_view EXPECTED_STRING = "a string";
 inline constexpr std::string_view EXPECTED_SEQUENCE = "a sequence";
+inline constexpr std::string_view EXPECTED_BOOLEAN = "a boolean";
+inline constexpr std::string_view EXPECTED_LISTENER_ID = "a listener id";
 inline constexpr std::string_view EXPECTED_START_PARAMS = "struct StartParams";
 inline constexpr std::string_view EXPECTED_START_PARAMS_LENGTH = "struct StartParams with 3 elements";
 inline constexpr std::string_view EXPECTED_FEWER_ELEMENTS = "fewer elements in array";

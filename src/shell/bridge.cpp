@@ -1,7 +1,7 @@
 #include "shell/bridge.hpp"
 
 #include <QMetaObject>
-#include <QWebEnginePage>
+#include <QPointer>
 
 #include <chrono>
 #include <exception>
@@ -30,10 +30,7 @@ HostBridge::~HostBridge() = default;
 
 bool HostBridge::wait_for_tasks(int msecs) { return runner_.wait_for_done(std::chrono::milliseconds(msecs)); }
 
-bool HostBridge::page_is_own() const {
-    auto* page = qobject_cast<QWebEnginePage*>(page_.data());
-    return page && is_own_origin(page->url());
-}
+bool HostBridge::page_is_own() const { return page_address_ && is_own_origin(page_address_()); }
 
 void HostBridge::invoke(double id, const QString& name, const QString& payloadJson) {
     if (!page_is_own()) {
@@ -48,7 +45,7 @@ void HostBridge::invoke(double id, const QString& name, const QString& payloadJs
     }
 
     if (core::is_host_operation(name_utf8)) {
-        if (!core::is_host_operation_allowed(name_utf8)) {
+        if (!HostOperations::is_listed(name_utf8)) {
             Q_EMIT reply(id, false, from_utf8(core::host_operation_not_allowed(name_utf8)));
             return;
         }

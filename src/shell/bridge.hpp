@@ -5,8 +5,8 @@
 
 #include <QJsonArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -22,9 +22,9 @@ public:
     HostBridge(const core::Dispatcher& dispatcher, HostOperations& operations, QObject* parent = nullptr);
     ~HostBridge() override;
 
-    // Calls are served only while the page shown is the program's own (`page` is the
-    // QWebEnginePage the channel belongs to).
-    void set_page(QObject* page) { page_ = page; }
+    // Calls are served only while the page shown is the program's own: `address` answers
+    // the address of the page the channel belongs to (an empty one once it is gone).
+    void set_page_address(std::function<QUrl()> address) { page_address_ = std::move(address); }
 
     // Runs on the window's thread right before a command's answer goes to the page.
     void set_before_answer(std::function<void()> step) { before_answer_ = std::move(step); }
@@ -44,7 +44,7 @@ private:
 
     const core::Dispatcher& dispatcher_;
     HostOperations& operations_;
-    QPointer<QObject> page_;
+    std::function<QUrl()> page_address_;
     std::function<void()> before_answer_;
     core::CommandRunner runner_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The native file, folder and save dialogs and the message box the page asks for.
 // Each dialog runs without blocking the window's event loop and answers exactly once.
+// The four are virtual so that the host operations can be tried without real windows.
 
 #include <QObject>
 #include <QPointer>
@@ -27,11 +28,11 @@ public:
     void set_parent_window(QWidget* window) { window_ = window; }
 
     // `filters` are entries like "Models (*.gguf)"; empty means every file.
-    void open_file(const QStringList& filters, Done done);
-    void open_folder(Done done);
-    void save(const QString& default_path, const QStringList& filters, Done done);
+    virtual void open_file(const QStringList& filters, Done done);
+    virtual void open_folder(Done done);
+    virtual void save(const QString& default_path, const QStringList& filters, Done done);
     // A message box that stays open while the page goes on.
-    void message(const QString& text, const QString& title, const QString& kind);
+    virtual void message(const QString& text, const QString& title, const QString& kind);
 
 private:
     QPointer<QWidget> window_;

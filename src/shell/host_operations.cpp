@@ -2,10 +2,12 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
+#include "core/args.hpp"
 #include "core/dialog_filters.hpp"
 #include "core/event_queue.hpp"
 #include "core/messages.hpp"
@@ -19,11 +21,8 @@ namespace orvane::shell {
 namespace {
 
 using core::Json;
-
-// An argument the payload does not carry in the form the operation needs.
-struct BadArgument : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using core::Payload;
+using Reply = HostOperations::Reply;
 
 QString from_utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -31,186 +30,176 @@ QString from_utf8(const std::string& text) {
 
 std::string to_utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QString json_text(const core::Json& value) {
-    return from_utf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+QString json_text(const Json& value) { return from_utf8(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 QString json_text_or_null(const std::optional<QString>& path) {
     return path ? json_text(Json(to_utf8(*path))) : QStringLiteral("null");
 }
 
-class Args {
-public:
-    Args(const core::Payload& payload, const QString& operation) : payload_(payload), operation_(operation) {}
+// Moves a taken argument into `out`; false, with the refusal text, when it was refused.
+template <class T>
+bool take_into(core::Taken<T> taken, T& out, std::string& refusal) {
+    if (!taken) {
+        refusal = std::move(taken.refusal);
+        return false;
+    }
+    out = std::move(*taken.value);
+    return true;
+}
 
-    std::string text(const char* key) const {
-        const core::Payload& value = required(key);
-        if (!value.is_string()) fail(key, "expected a text");
-        return value.get<std::string>();
-    }
-    std::optional<std::string> optional_text(const char* key) const {
-        if (!payload_.contains(key) || payload_[key].is_null()) return std::nullopt;
-        return text(key);
-    }
-    bool optional_bool(const char* key, bool fallback) const {
-        if (!payload_.contains(key) || payload_[key].is_null()) return fallback;
-        if (!payload_[key].is_boolean()) fail(key, "expected a boolean");
-        return payload_[key].get<bool>();
-    }
-    std::uint64_t id(const char* key) const {
-        const core::Payload& value = required(key);
-        if (!value.is_number_unsigned() && !value.is_number_integer()) fail(key, "expected a listener id");
-        if (value.is_number_integer() && value.get<std::int64_t>() < 0) fail(key, "expected a listener id");
-        return value.get<std::uint64_t>();
-    }
-    QStringList filters() const {
-        const core::Payload none;
-        const core::Payload& value = payload_.contains("filters") ? payload_["filters"] : none;
-        std::vector<std::string> entries;
-        std::string error;
-        if (!core::dialog_name_filters(value, entries, error)) fail("filters", error.c_str());
-        QStringList out;
-        for (const std::string& entry : entries) out << from_utf8(entry);
-        return out;
-    }
+bool take_text(const Payload& payload, std::string_view key, std::string_view operation, std::string& out,
+               std::string& refusal) {
+    return take_into(core::take_string(payload, key, operation), out, refusal);
+}
 
-private:
-    const core::Payload& required(const char* key) const {
-        if (!payload_.contains(key)) fail(key, core::msg_missing_key(to_utf8(operation_), key).c_str());
-        return payload_[key];
-    }
-    [[noreturn]] void fail(const char* key, const char* detail) const {
-        throw BadArgument(core::msg_invalid_args(key, to_utf8(operation_), detail));
-    }
-    const core::Payload& payload_;
-    const QString& operation_;
+// An absent or null text is none.
+bool take_optional_text(const Payload& payload, std::string_view key, std::string_view operation,
+                        std::optional<std::string>& out, std::string& refusal) {
+    return take_into(
+        core::take_optional_argument<std::optional<std::string>>(payload, key, operation, core::decode_optional_string),
+        out, refusal);
+}
+
+// The dialog's type list; an absent or null list is every file.
+std::optional<std::string> decode_filters(const Payload& value, QStringList& out) {
+    std::vector<std::string> entries;
+    std::string error;
+    if (!core::dialog_name_filters(value, entries, error)) return error;
+    out.clear();
+    for (const std::string& entry : entries) out << from_utf8(entry);
+    return std::nullopt;
+}
+
+bool take_filters(const Payload& payload, std::string_view operation, QStringList& out, std::string& refusal) {
+    return take_into(core::take_optional_argument<QStringList>(payload, "filters", operation, decode_filters), out,
+                     refusal);
+}
+
+// Each operation's arguments, its decoding (false with the refusal text), and its handler.
+
+struct ListenArgs {
+    std::string event;
 };
-
-}  // namespace
-
-HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
-                               QObject* parent)
-    : QObject(parent), events_(events), dialogs_(dialogs), opener_(opener), secrets_(secrets) {}
-
-void HostOperations::call(const QString& name, const QString& payload_json, const Reply& reply) {
-    using Handler = void (HostOperations::*)(const core::Payload&, const Reply&);
-    static const std::pair<const char*, Handler> table[] = {
-        {"plugin:event|listen", &HostOperations::listen},
-        {"plugin:event|unlisten", &HostOperations::unlisten},
-        {"plugin:dialog|open", &HostOperations::open_dialog},
-        {"plugin:dialog|save", &HostOperations::save_dialog},
-        {"plugin:dialog|message", &HostOperations::message},
-        {"plugin:opener|open_url", &HostOperations::open_url},
-        {"plugin:orvane|save_file", &HostOperations::save_file},
-        {"plugin:orvane|secret_get", &HostOperations::secret_get},
-        {"plugin:orvane|secret_set", &HostOperations::secret_set},
-    };
-    Handler handler = nullptr;
-    for (const auto& [operation, h] : table) {
-        if (name == QLatin1String(operation)) handler = h;
-    }
-    if (!handler) {
-        reply(false, QStringLiteral("Command ") + name + QStringLiteral(" not found"));
-        return;
-    }
-    // Refused before anything is read: a payload this large is no call of the page's.
-    if (payload_json.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
-        reply(false, from_utf8(core::msg_payload_too_large(name.toStdString())));
-        return;
-    }
-    const QByteArray bytes = payload_json.toUtf8();
-    if (static_cast<std::size_t>(bytes.size()) > core::PAYLOAD_SIZE_LIMIT) {
-        reply(false, from_utf8(core::msg_payload_too_large(name.toStdString())));
-        return;
-    }
-    core::Payload payload = core::Payload::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) {
-        reply(false, QStringLiteral("invalid args for command `") + name +
-                         QStringLiteral("`: the payload is not a JSON object"));
-        return;
-    }
-    current_ = name;
-    try {
-        (this->*handler)(payload, reply);
-    } catch (const BadArgument& bad) {
-        reply(false, QString::fromUtf8(bad.what()));
-    } catch (const std::exception& other) {
-        reply(false, from_utf8(core::msg_command_failed(name.toStdString(), other.what())));
-    }
+bool decode(const Payload& payload, std::string_view operation, ListenArgs& args, std::string& refusal) {
+    return take_text(payload, "event", operation, args.event, refusal);
+}
+void listen(HostFacilities& facilities, const ListenArgs& args, const Reply& reply) {
+    reply(true, json_text(Json(facilities.events.listen(args.event))));
+    if (facilities.on_listen) facilities.on_listen(args.event);
 }
 
-void HostOperations::listen(const core::Payload& payload, const Reply& reply) {
-    const std::string event = Args(payload, current_).text("event");
-    reply(true, json_text(Json(events_.listen(event))));
-    if (on_listen_) on_listen_(event);
+struct UnlistenArgs {
+    std::string event;
+    std::uint64_t id = 0;
+};
+bool decode(const Payload& payload, std::string_view operation, UnlistenArgs& args, std::string& refusal) {
+    return take_text(payload, "event", operation, args.event, refusal) &&
+           take_into(core::take_argument<std::uint64_t>(payload, "eventId", operation, core::decode_listener_id),
+                     args.id, refusal);
 }
-
-void HostOperations::unlisten(const core::Payload& payload, const Reply& reply) {
-    const Args args(payload, current_);
-    const std::string event = args.text("event");
-    events_.unlisten(event, args.id("eventId"));
+void unlisten(HostFacilities& facilities, const UnlistenArgs& args, const Reply& reply) {
+    facilities.events.unlisten(args.event, args.id);
     reply(true, QStringLiteral("null"));
 }
 
-void HostOperations::open_dialog(const core::Payload& payload, const Reply& reply) {
-    const Args args(payload, current_);
-    const bool directory = args.optional_bool("directory", false);
+struct OpenDialogArgs {
+    std::optional<bool> directory;
+    QStringList filters;  // not read for a folder
+};
+bool decode(const Payload& payload, std::string_view operation, OpenDialogArgs& args, std::string& refusal) {
+    if (!take_into(core::take_optional_argument<std::optional<bool>>(payload, "directory", operation,
+                                                                     core::decode_optional_bool),
+                   args.directory, refusal)) {
+        return false;
+    }
+    return args.directory.value_or(false) || take_filters(payload, operation, args.filters, refusal);
+}
+void open_dialog(HostFacilities& facilities, const OpenDialogArgs& args, const Reply& reply) {
     auto done = [reply](const std::optional<QString>& path) { reply(true, json_text_or_null(path)); };
-    if (directory) {
-        dialogs_.open_folder(done);
+    if (args.directory.value_or(false)) {
+        facilities.dialogs.open_folder(done);
     } else {
-        dialogs_.open_file(args.filters(), done);
+        facilities.dialogs.open_file(args.filters, done);
     }
 }
 
-void HostOperations::save_dialog(const core::Payload& payload, const Reply& reply) {
-    const Args args(payload, current_);
-    const QString default_path = from_utf8(args.optional_text("defaultPath").value_or(""));
-    dialogs_.save(default_path, args.filters(),
-                  [reply](const std::optional<QString>& path) { reply(true, json_text_or_null(path)); });
+struct SaveDialogArgs {
+    std::optional<std::string> default_path;
+    QStringList filters;
+};
+bool decode(const Payload& payload, std::string_view operation, SaveDialogArgs& args, std::string& refusal) {
+    return take_optional_text(payload, "defaultPath", operation, args.default_path, refusal) &&
+           take_filters(payload, operation, args.filters, refusal);
+}
+void save_dialog(HostFacilities& facilities, const SaveDialogArgs& args, const Reply& reply) {
+    facilities.dialogs.save(from_utf8(args.default_path.value_or("")), args.filters,
+                            [reply](const std::optional<QString>& path) { reply(true, json_text_or_null(path)); });
 }
 
-void HostOperations::message(const core::Payload& payload, const Reply& reply) {
-    const Args args(payload, current_);
-    const QString text = from_utf8(args.text("message"));
-    const QString title = from_utf8(args.optional_text("title").value_or(""));
-    const QString kind = from_utf8(args.optional_text("kind").value_or(""));
-    dialogs_.message(text, title, kind);
+struct MessageArgs {
+    std::string message;
+    std::optional<std::string> title;
+    std::optional<std::string> kind;
+};
+bool decode(const Payload& payload, std::string_view operation, MessageArgs& args, std::string& refusal) {
+    return take_text(payload, "message", operation, args.message, refusal) &&
+           take_optional_text(payload, "title", operation, args.title, refusal) &&
+           take_optional_text(payload, "kind", operation, args.kind, refusal);
+}
+void message(HostFacilities& facilities, const MessageArgs& args, const Reply& reply) {
+    facilities.dialogs.message(from_utf8(args.message), from_utf8(args.title.value_or("")),
+                               from_utf8(args.kind.value_or("")));
     reply(true, QStringLiteral("null"));
 }
 
-void HostOperations::open_url(const core::Payload& payload, const Reply& reply) {
-    const QString url = from_utf8(Args(payload, current_).text("url"));
-    reply(true, opener_.open(url) ? QStringLiteral("true") : QStringLiteral("false"));
+struct OpenUrlArgs {
+    std::string url;
+};
+bool decode(const Payload& payload, std::string_view operation, OpenUrlArgs& args, std::string& refusal) {
+    return take_text(payload, "url", operation, args.url, refusal);
+}
+void open_url(HostFacilities& facilities, const OpenUrlArgs& args, const Reply& reply) {
+    reply(true, facilities.opener.open(from_utf8(args.url)) ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void HostOperations::save_file(const core::Payload& payload, const Reply& reply) {
-    const Args args(payload, current_);
-    const QString default_path = from_utf8(args.optional_text("defaultPath").value_or(""));
-    // The bytes to write, exactly: UTF-8 as the payload carries it, no byte-order mark.
-    const std::string content = args.text("content");
-    const QStringList filters = args.filters();
-    QByteArray bytes(content.data(), static_cast<qsizetype>(content.size()));
-    Dialogs& dialogs = dialogs_;
-    dialogs_.save(default_path, filters, [reply, bytes, &dialogs](const std::optional<QString>& path) {
-        if (!path) {
-            reply(true, QStringLiteral("null"));
-            return;
-        }
-        QString error;
-        if (!write_file_whole(*path, bytes, error)) {
-            // The user chose the place and must learn that nothing was saved there.
-            dialogs.message(error, QString(), QStringLiteral("error"));
-            reply(false, error);
-            return;
-        }
-        reply(true, json_text_or_null(path));
-    });
+struct SaveFileArgs {
+    std::optional<std::string> default_path;
+    std::string content;  // the bytes to write, exactly: UTF-8 as the payload carries it, no byte-order mark
+    QStringList filters;
+};
+bool decode(const Payload& payload, std::string_view operation, SaveFileArgs& args, std::string& refusal) {
+    return take_optional_text(payload, "defaultPath", operation, args.default_path, refusal) &&
+           take_text(payload, "content", operation, args.content, refusal) &&
+           take_filters(payload, operation, args.filters, refusal);
+}
+void save_file(HostFacilities& facilities, const SaveFileArgs& args, const Reply& reply) {
+    QByteArray bytes(args.content.data(), static_cast<qsizetype>(args.content.size()));
+    Dialogs& dialogs = facilities.dialogs;
+    dialogs.save(from_utf8(args.default_path.value_or("")), args.filters,
+                 [reply, bytes, &dialogs](const std::optional<QString>& path) {
+                     if (!path) {
+                         reply(true, QStringLiteral("null"));
+                         return;
+                     }
+                     QString error;
+                     if (!write_file_whole(*path, bytes, error)) {
+                         // The user chose the place and must learn that nothing was saved there.
+                         dialogs.message(error, QString(), QStringLiteral("error"));
+                         reply(false, error);
+                         return;
+                     }
+                     reply(true, json_text_or_null(path));
+                 });
 }
 
-void HostOperations::secret_get(const core::Payload& payload, const Reply& reply) {
-    const QString id = from_utf8(Args(payload, current_).text("id"));
-    secrets_.get(id, [reply](const SecretStore::Result& result) {
+struct SecretGetArgs {
+    std::string id;
+};
+bool decode(const Payload& payload, std::string_view operation, SecretGetArgs& args, std::string& refusal) {
+    return take_text(payload, "id", operation, args.id, refusal);
+}
+void secret_get(HostFacilities& facilities, const SecretGetArgs& args, const Reply& reply) {
+    facilities.secrets.get(from_utf8(args.id), [reply](const SecretStore::Result& result) {
         if (!result.ok) {
             reply(false, result.error);
             return;
@@ -219,13 +208,102 @@ void HostOperations::secret_get(const core::Payload& payload, const Reply& reply
     });
 }
 
-void HostOperations::secret_set(const core::Payload& payload, const Reply& reply) {
-    const Args args(payload, current_);
-    const QString id = from_utf8(args.text("id"));
-    const QString value = from_utf8(args.optional_text("value").value_or(""));
-    secrets_.set(id, value, [reply](const SecretStore::Result& result) {
-        reply(result.ok, result.ok ? QStringLiteral("null") : result.error);
-    });
+struct SecretSetArgs {
+    std::string id;
+    std::optional<std::string> value;  // none or empty removes the secret
+};
+bool decode(const Payload& payload, std::string_view operation, SecretSetArgs& args, std::string& refusal) {
+    return take_text(payload, "id", operation, args.id, refusal) &&
+           take_optional_text(payload, "value", operation, args.value, refusal);
+}
+void secret_set(HostFacilities& facilities, const SecretSetArgs& args, const Reply& reply) {
+    facilities.secrets.set(from_utf8(args.id), from_utf8(args.value.value_or("")),
+                           [reply](const SecretStore::Result& result) {
+                               reply(result.ok, result.ok ? QStringLiteral("null") : result.error);
+                           });
+}
+
+// Decodes the arguments, then hands them to the handler; a refusal answers at once.
+using Run = void (*)(HostFacilities&, const Payload&, std::string_view operation, const Reply&);
+
+template <class Args, void (*Handle)(HostFacilities&, const Args&, const Reply&)>
+void run(HostFacilities& facilities, const Payload& payload, std::string_view operation, const Reply& reply) {
+    Args args;
+    std::string refusal;
+    if (!decode(payload, operation, args, refusal)) {
+        reply(false, from_utf8(refusal));
+        return;
+    }
+    Handle(facilities, args, reply);
+}
+
+struct Operation {
+    std::string_view name;
+    Run run;
+};
+
+// Every host operation the page may call; any other is refused.
+constexpr Operation OPERATIONS[] = {
+    {"plugin:event|listen", run<ListenArgs, listen>},
+    {"plugin:event|unlisten", run<UnlistenArgs, unlisten>},
+    {"plugin:dialog|open", run<OpenDialogArgs, open_dialog>},
+    {"plugin:dialog|save", run<SaveDialogArgs, save_dialog>},
+    {"plugin:dialog|message", run<MessageArgs, message>},
+    {"plugin:opener|open_url", run<OpenUrlArgs, open_url>},
+    {"plugin:orvane|save_file", run<SaveFileArgs, save_file>},
+    {"plugin:orvane|secret_get", run<SecretGetArgs, secret_get>},
+    {"plugin:orvane|secret_set", run<SecretSetArgs, secret_set>},
+};
+
+const Operation* find_operation(std::string_view name) {
+    for (const Operation& operation : OPERATIONS) {
+        if (operation.name == name) return &operation;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
+                               QObject* parent)
+    : QObject(parent), facilities_{events, dialogs, opener, secrets, {}} {}
+
+std::vector<std::string_view> HostOperations::names() {
+    std::vector<std::string_view> out;
+    for (const Operation& operation : OPERATIONS) out.push_back(operation.name);
+    return out;
+}
+
+bool HostOperations::is_listed(std::string_view name) { return find_operation(name) != nullptr; }
+
+void HostOperations::call(const QString& name, const QString& payload_json, const Reply& reply) {
+    const std::string name_utf8 = to_utf8(name);
+    const Operation* operation = find_operation(name_utf8);
+    if (!operation) {
+        reply(false, from_utf8(core::msg_command_not_found(name_utf8)));
+        return;
+    }
+    // Refused before anything is read: a payload this large is no call of the page's.
+    if (payload_json.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
+        reply(false, from_utf8(core::msg_payload_too_large(name_utf8)));
+        return;
+    }
+    const QByteArray bytes = payload_json.toUtf8();
+    if (static_cast<std::size_t>(bytes.size()) > core::PAYLOAD_SIZE_LIMIT) {
+        reply(false, from_utf8(core::msg_payload_too_large(name_utf8)));
+        return;
+    }
+    const Payload payload = Payload::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object()) {
+        reply(false, QStringLiteral("invalid args for command `") + name +
+                         QStringLiteral("`: the payload is not a JSON object"));
+        return;
+    }
+    try {
+        operation->run(facilities_, payload, name_utf8, reply);
+    } catch (const std::exception& fault) {
+        reply(false, from_utf8(core::msg_command_failed(name_utf8, fault.what())));
+    }
 }
 
 }  // namespace orvane::shell

@@ -1,14 +1,18 @@
 #pragma once
 // The page's host operations ("plugin:<facility>|<operation>"): event subscription,
 // dialogs, the opener, saving a file, the two secrets. Runs on the window's thread.
+//
+// One table in host_operations.cpp names each operation, how its arguments are taken
+// from the payload and what is done with them; the bridge's permission check and the
+// dispatch both read it.
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <string>
-
-#include "core/json.hpp"
+#include <string_view>
+#include <vector>
 
 namespace orvane::core {
 class EventListeners;
@@ -20,6 +24,16 @@ class Dialogs;
 class Opener;
 class SecretStore;
 
+// What the host operations act on.
+struct HostFacilities {
+    core::EventListeners& events;
+    Dialogs& dialogs;
+    Opener& opener;
+    SecretStore& secrets;
+    // Told of each event name the page has just subscribed to (after the answer).
+    std::function<void(const std::string& event)> on_listen;
+};
+
 class HostOperations : public QObject {
     Q_OBJECT
 public:
@@ -29,30 +43,19 @@ public:
     HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
                    QObject* parent = nullptr);
 
-    // `name` is on the permission list. Answers through `reply`, exactly once, now or
-    // when the dialog or the secret store is done.
+    // The operations the page may call, in the table's order.
+    static std::vector<std::string_view> names();
+    // True when the table holds `name` exactly (byte for byte): the permission check.
+    static bool is_listed(std::string_view name);
+
+    // Answers through `reply`, exactly once, now or when the dialog or the secret store
+    // is done. A name the table does not hold gets "Command <name> not found".
     void call(const QString& name, const QString& payload_json, const Reply& reply);
 
-    // Told of each event name the page has just subscribed to (after the answer).
-    void set_on_listen(std::function<void(const std::string& event)> step) { on_listen_ = std::move(step); }
+    void set_on_listen(std::function<void(const std::string& event)> step) { facilities_.on_listen = std::move(step); }
 
 private:
-    void listen(const core::Payload& payload, const Reply& reply);
-    void unlisten(const core::Payload& payload, const Reply& reply);
-    void open_dialog(const core::Payload& payload, const Reply& reply);
-    void save_dialog(const core::Payload& payload, const Reply& reply);
-    void message(const core::Payload& payload, const Reply& reply);
-    void open_url(const core::Payload& payload, const Reply& reply);
-    void save_file(const core::Payload& payload, const Reply& reply);
-    void secret_get(const core::Payload& payload, const Reply& reply);
-    void secret_set(const core::Payload& payload, const Reply& reply);
-
-    core::EventListeners& events_;
-    Dialogs& dialogs_;
-    Opener& opener_;
-    SecretStore& secrets_;
-    QString current_;  // the operation being decoded, for error texts
-    std::function<void(const std::string&)> on_listen_;
+    HostFacilities facilities_;
 };
 
 }  // namespace orvane::shell

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineScript>
@@ -129,7 +130,7 @@ std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QW
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), &bridge);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
-    bridge.set_page(page);
+    bridge.set_page_address([page = QPointer<QWebEnginePage>(page)] { return page ? page->url() : QUrl(); });
 
     view->setPage(page);
     view->load(home);

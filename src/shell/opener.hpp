@@ -1,5 +1,6 @@
 #pragma once
-// Hands web, mail and phone addresses to the system's default handler.
+// Hands web, mail and phone addresses to the system's default handler. Virtual so that
+// the host operations can be tried without handing anything to the system.
 
 #include <QString>
 
@@ -7,8 +8,9 @@ namespace orvane::shell {
 
 class Opener {
 public:
+    virtual ~Opener() = default;
     // True when `url` passed the opener's rule and the system took it.
-    bool open(const QString& url);
+    virtual bool open(const QString& url);
 };
 
 }  // namespace orvane::shell

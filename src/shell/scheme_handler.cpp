@@ -34,44 +34,53 @@ bool is_own_origin(const QUrl& url) {
 PageSchemeHandler::PageSchemeHandler(const PageAssets& assets, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), assets_(assets) {}
 
-void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
-    const QUrl url = job->requestUrl();
+PageReply page_reply(const QUrl& url, const QByteArray& method, const PageAssets& assets) {
+    PageReply out;
     if (!is_own_origin(url)) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
+        out.error = QWebEngineUrlRequestJob::UrlNotFound;
+        return out;
     }
-    if (job->requestMethod() != "GET") {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        return;
+    if (method != "GET") {
+        out.error = QWebEngineUrlRequestJob::RequestDenied;
+        return out;
     }
     // The raw (still percent-encoded) path: the lookup decodes it once.
     const std::string path = url.path(QUrl::FullyEncoded).toStdString();
     const auto key = core::lookup_page_file(
-        path, [this](const std::string& candidate) { return assets_.contains(QString::fromStdString(candidate)); });
+        path, [&assets](const std::string& candidate) { return assets.contains(QString::fromStdString(candidate)); });
     if (!key) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
+        out.error = QWebEngineUrlRequestJob::UrlNotFound;
+        return out;
     }
-    QFile file(assets_.resource_path(QString::fromStdString(*key)));
+    QFile file(assets.resource_path(QString::fromStdString(*key)));
     if (!file.open(QIODevice::ReadOnly)) {
-        job->fail(QWebEngineUrlRequestJob::RequestFailed);
-        return;
+        out.error = QWebEngineUrlRequestJob::RequestFailed;
+        return out;
     }
-    QByteArray body = file.readAll();
+    out.body = file.readAll();
     const std::string_view type = core::content_type_for(*key);
     if (type == "text/html") {
         // Custom-scheme replies carry no headers of their own here, so the document
         // declares the policy itself, ahead of every script.
         const std::string html = core::with_policy_meta(
-            std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-        body = QByteArray(html.data(), static_cast<qsizetype>(html.size()));
+            std::string_view(out.body.constData(), static_cast<std::size_t>(out.body.size())));
+        out.body = QByteArray(html.data(), static_cast<qsizetype>(html.size()));
+    }
+    out.content_type = QByteArray(type.data(), static_cast<qsizetype>(type.size()));
+    if (type.substr(0, 5) == "text/") out.content_type += "; charset=utf-8";
+    return out;
+}
+
+void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    PageReply answer = page_reply(job->requestUrl(), job->requestMethod(), assets_);
+    if (answer.error != QWebEngineUrlRequestJob::NoError) {
+        job->fail(answer.error);
+        return;
     }
     auto* buffer = new QBuffer(job);
-    buffer->setData(body);
+    buffer->setData(answer.body);
     buffer->open(QIODevice::ReadOnly);
-    QByteArray content_type(type.data(), static_cast<qsizetype>(type.size()));
-    if (type.substr(0, 5) == "text/") content_type += "; charset=utf-8";
-    job->reply(content_type, buffer);
+    job->reply(answer.content_type, buffer);
 }
 
 }  // namespace orvane::shell

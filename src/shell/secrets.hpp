@@ -1,6 +1,7 @@
 #pragma once
 // The two secret option values (api_key, hf_token) in the system's secret store.
-// Never kept anywhere else and never written to any output.
+// Never kept anywhere else and never written to any output. get and set are virtual so
+// that the host operations can be tried without the system's store.
 
 #include <QObject>
 #include <QString>
@@ -26,9 +27,9 @@ public:
     static bool is_secret_id(const QString& id);
 
     // Each answers once through `done`, on this object's thread, when the store has.
-    void get(const QString& id, Done done);
+    virtual void get(const QString& id, Done done);
     // The empty value removes the secret.
-    void set(const QString& id, const QString& value, Done done);
+    virtual void set(const QString& id, const QString& value, Done done);
 
 private:
     QString service_;

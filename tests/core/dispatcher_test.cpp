@@ -148,5 +148,46 @@ TEST(ArgumentTaking, TakesTextsAndListsWithReaderDetails) {
               "customSearchDirs");
 }
 
+TEST(ArgumentTaking, OptionalArgumentsBooleansAndListenerIds) {
+    const Json payload = Json::parse(R"({"n":null,"t":true,"s":"x","zero":0,"big":18446744073709551615,
+        "neg":-1,"f":7.0,"b":false})");
+    const auto optional_text = [&](const char* key) {
+        return take_optional_argument<std::optional<std::string>>(payload, key, "op", decode_optional_string);
+    };
+    // Absent and null are both none; anything else must be what is wanted.
+    const std::optional<std::optional<std::string>> no_text{std::in_place, std::nullopt};
+    EXPECT_EQ(optional_text("absent").value, no_text);
+    EXPECT_EQ(optional_text("n").value, no_text);
+    EXPECT_EQ(optional_text("s").value->value(), "x");
+    EXPECT_EQ(optional_text("t").refusal,
+              "invalid args `t` for command `op`: invalid type: boolean `true`, expected a string");
+
+    const auto optional_bool = [&](const char* key) {
+        return take_optional_argument<std::optional<bool>>(payload, key, "op", decode_optional_bool);
+    };
+    const std::optional<std::optional<bool>> no_flag{std::in_place, std::nullopt};
+    EXPECT_EQ(optional_bool("absent").value, no_flag);
+    EXPECT_EQ(optional_bool("n").value, no_flag);
+    EXPECT_EQ(optional_bool("b").value, (std::optional<std::optional<bool>>{std::in_place, false}));
+    EXPECT_EQ(optional_bool("s").refusal,
+              "invalid args `s` for command `op`: invalid type: string \"x\", expected a boolean");
+    EXPECT_EQ(optional_bool("zero").refusal,
+              "invalid args `zero` for command `op`: invalid type: integer `0`, expected a boolean");
+
+    const auto id = [&](const char* key) {
+        return take_argument<std::uint64_t>(payload, key, "op", decode_listener_id);
+    };
+    EXPECT_EQ(id("zero").value, std::optional<std::uint64_t>(0));
+    EXPECT_EQ(id("big").value, std::optional<std::uint64_t>(18446744073709551615u));
+    EXPECT_EQ(take_argument<std::uint64_t>(Json{{"k", 5}}, "k", "op", decode_listener_id).value,
+              std::optional<std::uint64_t>(5));  // a signed integer that is not negative
+    EXPECT_EQ(id("neg").refusal,
+              "invalid args `neg` for command `op`: invalid value: integer `-1`, expected a listener id");
+    EXPECT_EQ(id("f").refusal,
+              "invalid args `f` for command `op`: invalid type: floating point `7.0`, expected a listener id");
+    EXPECT_EQ(id("s").refusal, "invalid args `s` for command `op`: invalid type: string \"x\", expected a listener id");
+    EXPECT_EQ(id("absent").refusal, "invalid args `absent` for command `op`: command op missing required key absent");
+}
+
 }  // namespace
 }  // namespace orvane::core

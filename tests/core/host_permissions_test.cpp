@@ -6,28 +6,11 @@ namespace {
 
 using namespace orvane::core;
 
-TEST(HostPermissions, AllowsExactlyTheListedOperations) {
-    for (std::string_view name : ALLOWED_HOST_OPERATIONS) {
+// Which of them the page may call is the shell's table (tests/shell).
+TEST(HostPermissions, PluginNamesAreHostOperations) {
+    for (const char* name : {"plugin:event|listen", "plugin:orvane|secret_set", "plugin:window|close",
+                             "plugin:Dialog|open", "plugin:dialog|open ", "plugin:dialog|", "plugin:"}) {
         EXPECT_TRUE(is_host_operation(name)) << name;
-        EXPECT_TRUE(is_host_operation_allowed(name)) << name;
-    }
-    const char* refused[] = {
-        "plugin:window|close",
-        "plugin:window|set_size",
-        "plugin:process|exit",
-        "plugin:process|restart",
-        "plugin:event|emit",
-        "plugin:Dialog|open",
-        "plugin:dialog|open ",
-        "plugin:dialog|",
-        "plugin:",
-        "plugin:shell|open",
-        "plugin:orvane|secret_list",
-        "plugin:tray|new",
-    };
-    for (const char* name : refused) {
-        EXPECT_TRUE(is_host_operation(name)) << name;
-        EXPECT_FALSE(is_host_operation_allowed(name)) << name;
     }
 }
 
