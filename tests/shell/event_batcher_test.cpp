@@ -1,0 +1,211 @@
+// The core's events on their way to the page: in the order sent, the ones a command sent
+// ahead of its answer, a flood in bounded batches, and the end of the program.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/event_queue.hpp"
+#include "shell/event_batcher.hpp"
+
+using namespace orvane;
+using shell::EventBatcher;
+
+namespace {
+
+// Hang detector for a flood to arrive, not a measure of speed.
+constexpr int kFloodWaitMs = 120000;
+
+// Every batch the page would get, in order.
+struct Received {
+    std::vector<QJsonArray> batches;
+    QJsonArray events;  // all of them, one after the other
+
+    explicit Received(EventBatcher& batcher) {
+        QObject::connect(&batcher, &EventBatcher::batchReady, [this](const QJsonArray& batch) {
+            batches.push_back(batch);
+            for (const QJsonValue& event : batch) events.append(event);
+        });
+    }
+};
+
+QJsonArray page_event(const char* name, int n) {
+    return QJsonArray{QString::fromLatin1(name), QJsonObject{{QStringLiteral("n"), n}}};
+}
+
+}  // namespace
+
+class EventBatcherTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keepsTheOrderAndOnlyWhatIsListenedTo() {
+        EventBatcher batcher;
+        Received received(batcher);
+        batcher.listeners().listen("orvane:log");
+        const std::uint64_t status = batcher.listeners().listen("orvane:status");
+        QJsonArray sent;
+        for (int n = 0; n < 50; ++n) {
+            const char* name = n % 3 == 0 ? "orvane:status" : "orvane:log";
+            batcher.emit(name, core::Json{{"n", n}});
+            batcher.emit("orvane:nobody", core::Json{{"n", n}});  // no listener: never sent
+            sent.append(page_event(name, n));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), sent.size(), kFloodWaitMs);
+        QCOMPARE(received.events, sent);
+
+        // Once its listener is gone, a name is no longer sent.
+        batcher.listeners().unlisten("orvane:status", status);
+        batcher.emit("orvane:status", core::Json{{"n", 50}});
+        batcher.emit("orvane:log", core::Json{{"n", 51}});
+        sent.append(page_event("orvane:log", 51));
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), sent.size(), kFloodWaitMs);
+        QCOMPARE(received.events, sent);
+    }
+
+    // A command's answer sends first whatever was queued before it, at once, in one batch.
+    void aCommandsEventsLeaveBeforeItsAnswer() {
+        EventBatcher batcher;
+        Received received(batcher);
+        batcher.listeners().listen("orvane:status");
+        batcher.flush_all();
+        QVERIFY(received.batches.empty());  // nothing queued, nothing sent
+
+        // Sent from a worker, as a stop sends its "stopped" before it answers.
+        std::thread worker([&batcher] {
+            for (int n = 0; n < 3; ++n) batcher.emit("orvane:status", core::Json{{"n", n}});
+        });
+        worker.join();
+        batcher.flush_all();
+        QCOMPARE(received.batches.size(), std::size_t(1));
+        QCOMPARE(received.batches[0], (QJsonArray{page_event("orvane:status", 0), page_event("orvane:status", 1),
+                                                  page_event("orvane:status", 2)}));
+
+        // The flush they had scheduled finds nothing left: no event comes twice.
+        batcher.emit("orvane:status", core::Json{{"n", 3}});
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(4), kFloodWaitMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(received.events.size(), qsizetype(4));
+        QCOMPARE(received.events.last().toArray(), page_event("orvane:status", 3));
+    }
+
+    // A sender faster than the page waits for room: everything arrives, in order, in
+    // several batches none larger than the queue's bound.
+    void aFloodArrivesWholeInBoundedBatches() {
+        EventBatcher batcher;
+        Received received(batcher);
+        batcher.listeners().listen("orvane:log");
+        const int total = static_cast<int>(3 * core::EVENT_BATCH_MAX_EVENTS + 7);
+        std::thread sender([&batcher, total] {
+            for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
+        sender.join();
+        QVERIFY(received.batches.size() > 1);
+        for (const QJsonArray& batch : received.batches) {
+            QVERIFY(!batch.isEmpty());
+            QVERIFY(static_cast<std::size_t>(batch.size()) <= core::EVENT_BATCH_MAX_EVENTS);
+        }
+        for (int n = 0; n < total; ++n) {
+            QCOMPARE(received.events[n].toArray(), page_event("orvane:log", n));
+        }
+    }
+
+    // The byte bound holds as well: large lines travel a few at a time.
+    void largeEventsArriveInBatchesWithinTheByteBound() {
+        EventBatcher batcher;
+        Received received(batcher);
+        batcher.listeners().listen("orvane:log");
+        const std::size_t line = core::EVENT_BATCH_MAX_BYTES / 8;
+        const int total = 40;
+        std::thread sender([&batcher, line] {
+            for (int n = 0; n < total; ++n) {
+                batcher.emit("orvane:log", core::Json{{"text", std::string(line, static_cast<char>('a' + n % 26))}});
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
+        sender.join();
+        QVERIFY(received.batches.size() > 1);
+        for (const QJsonArray& batch : received.batches) {
+            std::size_t bytes = 0;
+            for (const QJsonValue& entry : batch) {
+                bytes += static_cast<std::size_t>(
+                    entry.toArray()[1].toObject()[QStringLiteral("text")].toString().size());
+            }
+            QVERIFY2(bytes <= core::EVENT_BATCH_MAX_BYTES, qPrintable(QString::number(bytes)));
+        }
+        for (int n = 0; n < total; ++n) {
+            const QString text = received.events[n].toArray()[1].toObject()[QStringLiteral("text")].toString();
+            QCOMPARE(text, QString(static_cast<qsizetype>(line), QLatin1Char(static_cast<char>('a' + n % 26))));
+        }
+    }
+
+    // At the end nobody drains: a sender waiting for room goes on, and nothing more is sent.
+    void closingReleasesWaitingSenders() {
+        EventBatcher batcher;
+        Received received(batcher);
+        batcher.listeners().listen("orvane:log");
+        // Two of these never fit in the queue together: the second waits for the first
+        // to be taken, which the window's thread (not running its loop here) never does.
+        const std::string line(core::EVENT_BATCH_MAX_BYTES / 2 + 1, 'x');
+        const int total = 3;
+        std::atomic<int> emitted{0};
+        std::thread sender([&] {
+            for (int n = 0; n < total; ++n) {
+                batcher.emit("orvane:log", core::Json{{"text", line}});
+                ++emitted;
+            }
+        });
+        for (int waited = 0; emitted.load() < 1 && waited < kFloodWaitMs; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QCOMPARE(emitted.load(), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it reach the wait
+        batcher.close();
+        sender.join();  // a sender still waiting for room would hang here
+        QCOMPARE(emitted.load(), total);
+        QCoreApplication::processEvents();
+        QVERIFY(received.events.size() <= 1);  // only the one queued before the end
+    }
+
+    void channelValues_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QJsonValue>("expected");
+        QTest::newRow("null") << "null" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("boolean") << "true" << QJsonValue(true);
+        QTest::newRow("negative") << "-42" << QJsonValue(qint64(-42));
+        QTest::newRow("largest signed") << "9223372036854775807" << QJsonValue(qint64(9223372036854775807LL));
+        QTest::newRow("beyond signed") << "18446744073709551615" << QJsonValue(18446744073709551615.0);
+        QTest::newRow("fraction") << "1.5" << QJsonValue(1.5);
+        QTest::newRow("text") << "\"\\u00e9\\n\"" << QJsonValue(QStringLiteral("\u00e9\n"));
+        QTest::newRow("nested") << "{\"a\":[1,{\"b\":null}],\"c\":\"x\"}"
+                                << QJsonValue(QJsonObject{
+                                       {QStringLiteral("a"),
+                                        QJsonArray{1, QJsonObject{{QStringLiteral("b"), QJsonValue::Null}}}},
+                                       {QStringLiteral("c"), QStringLiteral("x")}});
+    }
+
+    void channelValues() {
+        QFETCH(QString, json);
+        QFETCH(QJsonValue, expected);
+        std::size_t bytes = 0;
+        QCOMPARE(shell::to_channel_value(core::Json::parse(json.toStdString()), bytes), expected);
+        QVERIFY(bytes > 0);
+    }
+
+    void textThatIsNotUtf8BecomesReplacementCharacters() {
+        std::size_t bytes = 0;
+        const QJsonValue value = shell::to_channel_value(core::Json(std::string("a\xff"
+                                                                                "b")),
+                                                         bytes);
+        QCOMPARE(value.toString(), QStringLiteral("a\ufffdb"));
+        QVERIFY(bytes >= 3);
+    }
+};
+
+QTEST_MAIN(EventBatcherTest)
+#include "event_batcher_test.moc"
