@@ -99,8 +99,8 @@ private Q_SLOTS:
         EventBatcher batcher;
         Received received(batcher);
         batcher.listeners().listen("orvane:log");
-        const int total = static_cast<int>(3 * core::EVENT_BATCH_MAX_EVENTS + 7);
-        std::thread sender([&batcher, total] {
+        constexpr int total = static_cast<int>(3 * core::EVENT_BATCH_MAX_EVENTS + 7);
+        std::thread sender([&batcher] {
             for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
         });
         QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
@@ -120,9 +120,9 @@ private Q_SLOTS:
         EventBatcher batcher;
         Received received(batcher);
         batcher.listeners().listen("orvane:log");
-        const std::size_t line = core::EVENT_BATCH_MAX_BYTES / 8;
-        const int total = 40;
-        std::thread sender([&batcher, line] {
+        constexpr std::size_t line = core::EVENT_BATCH_MAX_BYTES / 8;
+        constexpr int total = 40;
+        std::thread sender([&batcher] {
             for (int n = 0; n < total; ++n) {
                 batcher.emit("orvane:log", core::Json{{"text", std::string(line, static_cast<char>('a' + n % 26))}});
             }
