@@ -32,6 +32,10 @@ bool HostBridge::wait_for_tasks(int msecs) { return runner_.wait_for_done(std::c
 
 bool HostBridge::page_is_own() const { return page_address_ && is_own_origin(page_address_()); }
 
+void HostBridge::eventsHandled() {
+    if (page_is_own() && on_events_handled_) on_events_handled_();
+}
+
 void HostBridge::invoke(double id, const QString& name, const QString& payloadJson) {
     if (!page_is_own()) {
         Q_EMIT reply(id, false, from_utf8(core::host_operation_not_allowed(name.toStdString())));

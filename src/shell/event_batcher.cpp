@@ -1,6 +1,5 @@
 #include "shell/event_batcher.hpp"
 
-#include <QJsonObject>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -8,85 +7,89 @@
 
 namespace orvane::shell {
 
-QJsonValue to_channel_value(const core::Json& value, std::size_t& bytes) {
-    using Type = core::Json::value_t;
-    bytes += 8;
-    switch (value.type()) {
-    case Type::null:
-    case Type::discarded: return QJsonValue(QJsonValue::Null);
-    case Type::boolean: return QJsonValue(value.get<bool>());
-    case Type::number_integer: return QJsonValue(static_cast<qint64>(value.get<std::int64_t>()));
-    case Type::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(INT64_MAX)) return QJsonValue(static_cast<qint64>(number));
-        return QJsonValue(static_cast<double>(number));
-    }
-    case Type::number_float: return QJsonValue(value.get<double>());
-    case Type::string: {
-        const auto& text = value.get_ref<const std::string&>();
-        bytes += text.size();
-        // Bytes that are not UTF-8 become U+FFFD.
-        return QJsonValue(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
-    case Type::array: {
-        QJsonArray array;
-        for (const auto& element : value) array.append(to_channel_value(element, bytes));
-        return array;
-    }
-    case Type::object: {
-        QJsonObject object;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            bytes += it.key().size();
-            object.insert(QString::fromUtf8(it.key().data(), static_cast<qsizetype>(it.key().size())),
-                          to_channel_value(it.value(), bytes));
-        }
-        return object;
-    }
-    case Type::binary: return QJsonValue(QJsonValue::Null);
-    }
-    return QJsonValue(QJsonValue::Null);
+std::string event_text(std::string_view name, const core::Json& payload) {
+    std::string text = "[";
+    text += core::Json(std::string(name)).dump(-1, ' ', false, core::Json::error_handler_t::replace);
+    text += ',';
+    text += payload.dump(-1, ' ', false, core::Json::error_handler_t::replace);
+    text += ']';
+    return text;
 }
 
-EventBatcher::EventBatcher(QObject* parent) : QObject(parent) {}
+QString batch_text(const std::vector<std::string>& events) {
+    std::size_t size = 2 + events.size();
+    for (const std::string& event : events) size += event.size();
+    std::string joined;
+    joined.reserve(size);
+    joined += '[';
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (i) joined += ',';
+        joined += events[i];
+    }
+    joined += ']';
+    return QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size()));
+}
+
+EventBatcher::EventBatcher(QObject* parent, int handled_timeout_ms) : QObject(parent) {
+    handled_timeout_.setSingleShot(true);
+    handled_timeout_.setInterval(handled_timeout_ms);
+    connect(&handled_timeout_, &QTimer::timeout, this, &EventBatcher::handled_timed_out);
+}
 
 bool EventBatcher::emit(std::string_view name, const core::Json& payload) {
     if (!listeners_.has_listener(name)) return true;  // nobody would receive it
-    std::size_t bytes = name.size();
-    QJsonArray pair;
-    pair.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    pair.append(to_channel_value(payload, bytes));
+    std::string text = event_text(name, payload);
+    const std::size_t bytes = text.size();
     // The window's thread drains the queue: it must never wait for room itself.
     const bool wait = QThread::currentThread() != thread();
-    if (queue_.push(std::move(pair), bytes, wait)) {
-        QMetaObject::invokeMethod(this, &EventBatcher::schedule_flush, Qt::QueuedConnection);
+    if (queue_.push(std::move(text), bytes, wait)) {
+        QMetaObject::invokeMethod(
+            this, [this] { schedule_flush(false); }, Qt::QueuedConnection);
     }
     return true;
 }
 
-void EventBatcher::schedule_flush() {
+void EventBatcher::schedule_flush(bool backlog) {
     // The first event of a quiet spell waits a moment for the ones right behind it, so a
     // burst of output travels in a few large batches instead of many tiny ones; during a
-    // flood the batches keep a frame's distance from each other.
-    int wait = kCoalesceMs;
+    // flood the batches keep a frame's distance from each other. Events already waiting
+    // behind a batch have their company: they only keep the distance.
+    int wait = backlog ? 0 : kCoalesceMs;
     if (since_flush_.isValid()) {
         const qint64 since = since_flush_.elapsed();
         if (since < kFloodIntervalMs) wait = std::max<int>(wait, static_cast<int>(kFloodIntervalMs - since));
     }
-    QTimer::singleShot(wait, Qt::PreciseTimer, this, &EventBatcher::flush);
+    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] { flush(); });
 }
 
-void EventBatcher::send(core::BoundedEventQueue<QJsonArray>::Batch batch) {
+void EventBatcher::send(core::BoundedEventQueue<std::string>::Batch batch) {
     if (batch.entries.empty()) return;
-    QJsonArray list;
-    for (QJsonArray& entry : batch.entries) list.append(std::move(entry));
-    Q_EMIT batchReady(list);
+    ++in_flight_;
+    handled_timeout_.start();
+    Q_EMIT batchReady(batch_text(batch.entries));
+}
+
+void EventBatcher::handled() {
+    if (in_flight_ == 0) return;
+    --in_flight_;
+    if (in_flight_ == 0) handled_timeout_.stop();
+    // A flush that found the page busy left the rest queued.
+    if (queue_.size() > 0) schedule_flush(true);
+}
+
+void EventBatcher::handled_timed_out() {
+    in_flight_ = 0;
+    if (queue_.size() > 0) schedule_flush(true);
 }
 
 void EventBatcher::flush() {
+    // The page is still busy with the batches it has: handled() schedules the next.
+    if (in_flight_ >= kBatchesInFlight) return;
     auto batch = queue_.take();
     since_flush_.start();
-    if (batch.more) schedule_flush();
+    const bool more = batch.more;
     send(std::move(batch));
+    if (more) schedule_flush(true);
 }
 
 void EventBatcher::flush_all() {
@@ -95,7 +98,7 @@ void EventBatcher::flush_all() {
     auto batch = queue_.take();
     const bool more = batch.more;
     send(std::move(batch));
-    if (more) schedule_flush();
+    if (more) schedule_flush(true);
 }
 
 }  // namespace orvane::shell

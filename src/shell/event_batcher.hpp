@@ -2,14 +2,19 @@
 // The core's event sink: events from any thread wait in a bounded queue and go to the
 // page in batches, at most one batch per frame during a flood.
 //
-// Each event is made ready for the page on the thread that sends it (a JSON value the
-// web channel carries as it is), so the batch is built by moving values, and the page
-// reads it with the one parse of the channel's own message.
+// Each event is written as JSON text on the thread that sends it, and a batch travels as
+// one text, the events' texts joined into a JSON array, which the page parses once. (The
+// web channel would turn a batch handed to it as a JSON array into variant lists and maps
+// and back, element by element, and write it out again: for thousands of log lines that
+// kept the window's thread, which also draws the page, busier than anything else.)
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QObject>
+#include <QString>
 #include <QThread>
+#include <QTimer>
+
+#include <string>
 
 #include "core/event_queue.hpp"
 #include "core/event_sink.hpp"
@@ -24,8 +29,16 @@ public:
     // While events keep coming, batches leave at most this often, so the window's thread
     // (which also draws the page) is never kept busy by a flood of output.
     static constexpr int kFloodIntervalMs = 16;
+    // The page says when it has handled each batch, and no more than this many batches
+    // are on their way or in its hands: a flood goes no faster than the page takes it in,
+    // and batches never pile up in front of its drawing. (Two, so that the next batch
+    // is already there when the page is done with one.)
+    static constexpr int kBatchesInFlight = 2;
+    // How long the batches in flight may go unanswered. A page that does not answer (one
+    // being loaded again, or hung) only slows the events down to this pace.
+    static constexpr int kHandledTimeoutMs = 1000;
 
-    explicit EventBatcher(QObject* parent = nullptr);
+    explicit EventBatcher(QObject* parent = nullptr, int handled_timeout_ms = kHandledTimeoutMs);
 
     // Waits while the queue is full, except on the window's own thread (which drains it).
     bool emit(std::string_view name, const core::Json& payload) override;
@@ -40,20 +53,30 @@ public:
     // The end of the program: nothing is sent any more, and senders waiting for room go on.
     void close() { queue_.close(); }
 
+    // The page has handled the oldest batch in flight: another may leave.
+    void handled();
+
 Q_SIGNALS:
-    // A list of [name, payload] pairs, in the order sent.
-    void batchReady(const QJsonArray& batch);
+    // A JSON array of [name, payload] pairs, in the order sent.
+    void batchReady(const QString& batch);
 
 private:
     void flush();
-    void schedule_flush();
-    void send(core::BoundedEventQueue<QJsonArray>::Batch batch);
+    // `backlog`: the events are already waiting behind a batch.
+    void schedule_flush(bool backlog);
+    void handled_timed_out();
+    void send(core::BoundedEventQueue<std::string>::Batch batch);
     core::EventListeners listeners_;
-    core::BoundedEventQueue<QJsonArray> queue_;
+    core::BoundedEventQueue<std::string> queue_;
     QElapsedTimer since_flush_;
+    QTimer handled_timeout_;
+    int in_flight_ = 0;
 };
 
-// A core JSON value as the web channel carries it, and about how many bytes it takes.
-QJsonValue to_channel_value(const core::Json& value, std::size_t& bytes);
+// The JSON text of one event, `[name,payload]`; bytes that are not UTF-8 become U+FFFD.
+std::string event_text(std::string_view name, const core::Json& payload);
+
+// The events' texts joined into one JSON array.
+QString batch_text(const std::vector<std::string>& events);
 
 }  // namespace orvane::shell

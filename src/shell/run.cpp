@@ -84,6 +84,7 @@ int run() {
     QObject::connect(&events, &EventBatcher::batchReady, &bridge, &HostBridge::events);
     // Whatever a command sent before answering (a stop's "stopped") reaches the page first.
     bridge.set_before_answer([&events] { events.flush_all(); });
+    bridge.set_on_events_handled([&events] { events.handled(); });
 
     // The application context, built on a thread of its own.
     ContextThreadResult built = build_context_on_thread(PageAssets::embedded());

@@ -248,10 +248,10 @@ function installInPage() {
         state.log.push({ kind: 'reply', id, ok, text });
         done({ ok, text });
       });
-      host.events.connect((batch) => {
+      host.events.connect((batchJson) => {
         state.batches++;
         if (state.quiet) return; // a benchmark counts on its own listener
-        for (const [name, payload] of batch) {
+        for (const [name, payload] of JSON.parse(batchJson)) {
           state.log.push({ kind: 'event', name, payload });
         }
       });

@@ -58,6 +58,7 @@ private:
             bridge = std::make_unique<shell::HostBridge>(dispatcher, operations);
             if (!address.isNull()) bridge->set_page_address([address] { return QUrl(address); });
             bridge->set_before_answer([this] { log << QStringLiteral("before answer"); });
+            bridge->set_on_events_handled([this] { log << QStringLiteral("events handled"); });
             QObject::connect(bridge.get(), &shell::HostBridge::reply, [this](double id, bool ok, const QString& text) {
                 replies.emplace(id, Reply{ok, text});
                 log << QStringLiteral("reply %1").arg(id);
@@ -100,7 +101,9 @@ private Q_SLOTS:
         };
         double id = 0;
         for (const auto& [name, payload] : calls) rig.bridge->invoke(++id, name, payload);
+        rig.bridge->eventsHandled();  // only the program's page paces the events
         rig.settle();
+        QVERIFY(!rig.log.contains(QStringLiteral("events handled")));
         QCOMPARE(rig.replies.size(), std::size(calls));
         id = 0;
         for (const auto& [name, payload] : calls) {
@@ -128,6 +131,8 @@ private Q_SLOTS:
         rig.bridge->invoke(8, QStringLiteral("plugin:event|listen"), QStringLiteral("{\"event\":\"orvane:log\"}"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.replies.count(1) > 0, kReplyWaitMs);
         rig.settle();
+        rig.bridge->eventsHandled();  // no reply of its own
+        QCOMPARE(rig.log.count(QStringLiteral("events handled")), 1);
 
         // The dialog is still open: its call has no reply yet. When it is done (and even
         // if it says so twice) the call gets one.

@@ -2,6 +2,7 @@
 // ahead of its answer, a flood in bounded batches, and the end of the program.
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -21,15 +22,22 @@ namespace {
 // Hang detector for a flood to arrive, not a measure of speed.
 constexpr int kFloodWaitMs = 120000;
 
-// Every batch the page would get, in order.
+// Every batch the page would get, in order. Like the page, it says when it has handled
+// each one, unless told not to.
 struct Received {
     std::vector<QJsonArray> batches;
     QJsonArray events;  // all of them, one after the other
+    bool says_handled = true;
 
     explicit Received(EventBatcher& batcher) {
-        QObject::connect(&batcher, &EventBatcher::batchReady, [this](const QJsonArray& batch) {
+        QObject::connect(&batcher, &EventBatcher::batchReady, [this, &batcher](const QString& text) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+            QVERIFY2(error.error == QJsonParseError::NoError && document.isArray(), qPrintable(text.left(200)));
+            const QJsonArray batch = document.array();
             batches.push_back(batch);
             for (const QJsonValue& event : batch) events.append(event);
+            if (says_handled) batcher.handled();
         });
     }
 };
@@ -172,38 +180,82 @@ private Q_SLOTS:
         QVERIFY(received.events.size() <= 1);  // only the one queued before the end
     }
 
-    void channelValues_data() {
-        QTest::addColumn<QString>("json");
-        QTest::addColumn<QJsonValue>("expected");
-        QTest::newRow("null") << "null" << QJsonValue(QJsonValue::Null);
-        QTest::newRow("boolean") << "true" << QJsonValue(true);
-        QTest::newRow("negative") << "-42" << QJsonValue(qint64(-42));
-        QTest::newRow("largest signed") << "9223372036854775807" << QJsonValue(qint64(9223372036854775807LL));
-        QTest::newRow("beyond signed") << "18446744073709551615" << QJsonValue(18446744073709551615.0);
-        QTest::newRow("fraction") << "1.5" << QJsonValue(1.5);
-        QTest::newRow("text") << "\"\\u00e9\\n\"" << QJsonValue(QStringLiteral("\u00e9\n"));
-        QTest::newRow("nested") << "{\"a\":[1,{\"b\":null}],\"c\":\"x\"}"
-                                << QJsonValue(QJsonObject{
-                                       {QStringLiteral("a"),
-                                        QJsonArray{1, QJsonObject{{QStringLiteral("b"), QJsonValue::Null}}}},
-                                       {QStringLiteral("c"), QStringLiteral("x")}});
+    // No more batches are in flight than the page has yet to handle; a page that never
+    // says it has handled one still gets everything, at the slower pace of the wait's end.
+    void batchesWaitForThePageToHandleThoseInFlight() {
+        EventBatcher batcher(nullptr, kFloodWaitMs);
+        Received received(batcher);
+        received.says_handled = false;
+        batcher.listeners().listen("orvane:log");
+        constexpr auto in_flight = static_cast<std::size_t>(EventBatcher::kBatchesInFlight);
+        constexpr int total = static_cast<int>((in_flight + 2) * core::EVENT_BATCH_MAX_EVENTS);
+        std::thread sender([&batcher] {
+            for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), in_flight, kFloodWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(received.batches.size(), in_flight);
+        batcher.handled();  // one handled: one more may leave
+        QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), in_flight + 1, kFloodWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(received.batches.size(), in_flight + 1);
+        received.says_handled = true;
+        for (std::size_t k = 0; k < in_flight; ++k) batcher.handled();
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
+        sender.join();
+        for (int n = 0; n < total; ++n) QCOMPARE(received.events[n].toArray(), page_event("orvane:log", n));
     }
 
-    void channelValues() {
+    void aPageThatNeverSaysHandledStillGetsEveryEvent() {
+        EventBatcher batcher(nullptr, 10);
+        Received received(batcher);
+        received.says_handled = false;
+        batcher.listeners().listen("orvane:log");
+        constexpr int total = static_cast<int>(2 * core::EVENT_BATCH_MAX_EVENTS + 3);
+        std::thread sender([&batcher] {
+            for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
+        sender.join();
+        QVERIFY(received.batches.size() > 1);
+    }
+
+    // Each event's text is the JSON of [name, payload], whatever the payload holds.
+    void eventTexts_data() {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("null") << "null";
+        QTest::newRow("boolean") << "true";
+        QTest::newRow("negative") << "-42";
+        QTest::newRow("largest signed") << "9223372036854775807";
+        QTest::newRow("beyond signed") << "18446744073709551615";
+        QTest::newRow("fraction") << "1.5";
+        QTest::newRow("text") << "\"\\u00e9\\n\\\"\"";
+        QTest::newRow("nested") << "{\"a\":[1,{\"b\":null}],\"c\":\"x\"}";
+    }
+
+    void eventTexts() {
         QFETCH(QString, json);
-        QFETCH(QJsonValue, expected);
-        std::size_t bytes = 0;
-        QCOMPARE(shell::to_channel_value(core::Json::parse(json.toStdString()), bytes), expected);
-        QVERIFY(bytes > 0);
+        const core::Json payload = core::Json::parse(json.toStdString());
+        const core::Json pair = core::Json::parse(shell::event_text("orvane:log", payload));
+        QCOMPARE(QString::fromStdString(pair.dump()),
+                 QString::fromStdString(core::Json::array({"orvane:log", payload}).dump()));
     }
 
     void textThatIsNotUtf8BecomesReplacementCharacters() {
-        std::size_t bytes = 0;
-        const QJsonValue value = shell::to_channel_value(core::Json(std::string("a\xff"
-                                                                                "b")),
-                                                         bytes);
-        QCOMPARE(value.toString(), QStringLiteral("a\ufffdb"));
-        QVERIFY(bytes >= 3);
+        const std::string text = shell::event_text("orvane:log", core::Json(std::string("a\xff"
+                                                                                        "b")));
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+        QCOMPARE(document.array().at(1).toString(), QStringLiteral("a\ufffdb"));
+    }
+
+    // A batch's text is the JSON array of its events' texts, in order.
+    void batchTextJoinsTheEventsInOrder() {
+        QCOMPARE(shell::batch_text({}), QStringLiteral("[]"));
+        const QString text = shell::batch_text(
+            {shell::event_text("a", core::Json(1)), shell::event_text("b", core::Json("\u00e9"))});
+        QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).array(),
+                 (QJsonArray{QJsonArray{QStringLiteral("a"), 1},
+                             QJsonArray{QStringLiteral("b"), QStringLiteral("\u00e9")}}));
     }
 };
 

@@ -348,17 +348,25 @@ describe('events from the desktop host', () => {
     expect(errors).toHaveBeenCalledTimes(1);
   });
 
-  it('takes the batch as the value the channel parsed, never as text to parse again', async () => {
+  it('parses each batch text once and reports one that is no JSON list of pairs', async () => {
     const host = desktop();
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     const seen: string[] = [];
     await apiBridge.onLog((event) => seen.push(event.text));
     await settle();
-    host.events.emit('[["orvane:log",{"type":"stdout","text":"text\\n"}]]');
-    host.events.emit([['orvane:log', { type: 'stdout', text: 'a\n' }], 'not a pair', ['orvane:log', { type: 'stdout', text: 'b\n' }]]);
+    host.events.emit([['orvane:log', { type: 'stdout', text: 'a value\n' }]]);
+    host.events.emit('[["orvane:log",{"type":"stdout","text":"cut');
+    host.events.emit('{"not":"a list"}');
+    host.events.emit('[["orvane:log",{"type":"stdout","text":"a\\n"}],"not a pair",["orvane:log",{"type":"stdout","text":"b\\n"}]]');
     expect(seen).toEqual(['a\n', 'b\n']);
-    expect(errors).toHaveBeenCalledTimes(2);
-    expect(String(errors.mock.calls[0][0])).toMatch(/not a list/);
+    // Each batch is reported handled, also one that could not be read.
+    expect(host.handledBatches).toBe(4);
+    expect(errors.mock.calls.map((call) => String(call[0]))).toEqual([
+      expect.stringMatching(/not JSON text/),
+      expect.stringMatching(/not valid JSON/),
+      expect.stringMatching(/not a list/),
+      expect.stringMatching(/malformed event/),
+    ]);
   });
 
   it('narrows log and status payloads', async () => {

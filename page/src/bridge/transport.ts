@@ -1,8 +1,11 @@
 // The channel to the desktop shell. The shell publishes one object, "host", on a
 // QWebChannel: a slot invoke(id, name, payloadJson), a signal reply(id, ok, text)
-// answering every invoke exactly once, and a signal events(batch) carrying a list
-// of [eventName, payload] pairs in the order they were sent. The list arrives as a
-// value, parsed once with the channel's own message: it is never re-parsed here.
+// answering every invoke exactly once, and a signal events(batchJson) carrying the
+// JSON text of a list of [eventName, payload] pairs in the order they were sent.
+// The channel's own message holds the batch as one string; the list itself is
+// parsed once, here. After each batch the page calls eventsHandled(), and the
+// shell sends the next one only then: a flood of output goes no faster than the
+// page takes it in, and batches never queue up in front of its drawing.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
 // (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
 
@@ -15,8 +18,9 @@ interface QtSignal<Args extends unknown[]> {
 
 export interface QtHostObject {
   invoke(id: number, name: string, payloadJson: string): void;
+  eventsHandled(): void;
   reply: QtSignal<[id: number, ok: boolean, text: string]>;
-  events: QtSignal<[batch: unknown]>;
+  events: QtSignal<[batchJson: string]>;
 }
 
 export interface QtChannel {
@@ -81,7 +85,18 @@ function settle(connection: Connection, id: number, ok: boolean, text: string): 
   call.resolve(answer);
 }
 
-function dispatch(connection: Connection, batch: unknown): void {
+function dispatch(connection: Connection, batchJson: unknown): void {
+  if (typeof batchJson !== 'string') {
+    report(new Error('The host sent an event batch that is not JSON text.'));
+    return;
+  }
+  let batch: unknown;
+  try {
+    batch = JSON.parse(batchJson);
+  } catch {
+    report(new Error(`The host sent an event batch that is not valid JSON: ${String(batchJson).slice(0, 200)}`));
+    return;
+  }
   if (!Array.isArray(batch)) {
     report(new Error('The host sent an event batch that is not a list.'));
     return;
@@ -120,12 +135,18 @@ function connect(transport: unknown): Connection {
     }
     new QWebChannel(transport, (channel) => {
       const host = channel?.objects?.host as QtHostObject | undefined;
-      if (!host || typeof host.invoke !== 'function' || !host.reply || !host.events) {
+      if (!host || typeof host.invoke !== 'function' || typeof host.eventsHandled !== 'function' || !host.reply || !host.events) {
         reject(new Error('The desktop host channel has no usable "host" object.'));
         return;
       }
       host.reply.connect((id, ok, text) => settle(connection, id, ok, text));
-      host.events.connect((batch) => dispatch(connection, batch));
+      host.events.connect((batchJson) => {
+        try {
+          dispatch(connection, batchJson);
+        } finally {
+          host.eventsHandled();
+        }
+      });
       resolve(host);
     });
   });

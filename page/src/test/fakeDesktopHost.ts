@@ -27,8 +27,10 @@ export type FakeAnswer = { answer: unknown } | { refuse: string } | 'hold';
 export class FakeDesktopHost {
   readonly calls: RecordedCall[] = [];
   readonly reply = new FakeSignal<[id: number, ok: boolean, text: string]>();
-  readonly events = new FakeSignal<[batch: unknown]>();
+  readonly events = new FakeSignal<[batchJson: unknown]>();
   channelsMade = 0;
+  /** How many batches the page has said it handled. */
+  handledBatches = 0;
   private nextListenerId = 100;
 
   /** Decides the answer to each call; by default listen gets fresh ids and everything else null. */
@@ -47,14 +49,18 @@ export class FakeDesktopHost {
     }, 0);
   };
 
+  readonly eventsHandled = (): void => {
+    this.handledBatches += 1;
+  };
+
   /** Answers a held call. */
   answer(id: number, answer: unknown): void {
     this.reply.emit(id, true, JSON.stringify(answer));
   }
 
-  /** Sends a batch as the channel delivers it: a value, copied as a parse would. */
+  /** Sends a batch as the channel delivers it: its JSON text. */
   send(batch: [string, unknown][]): void {
-    this.events.emit(JSON.parse(JSON.stringify(batch)));
+    this.events.emit(JSON.stringify(batch));
   }
 
   callsNamed(name: string): RecordedCall[] {

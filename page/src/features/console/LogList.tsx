@@ -1,7 +1,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { PointerEvent, ReactNode, WheelEvent } from 'react';
 import type { LogEntry } from './logEntry';
-import { rowsInView, rowTops, topAt } from './logLayout';
+import { estimatedHeight, rowsInView, rowTops, topAt } from './logLayout';
 import { LogRow } from './LogRow';
 
 export interface LogListProps {
@@ -49,10 +49,11 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
             const entry = rowOf.get(record.target);
             if (!entry) continue;
             const height = record.borderBoxSize?.[0]?.blockSize ?? record.target.getBoundingClientRect().height;
-            if (Math.abs((heights.get(entry) ?? -1) - height) > 0.25) {
-              heights.set(entry, height);
-              changed = true;
-            }
+            // A row as high as it was assumed to be moves nothing: in a flood of one-line
+            // rows, drawing them does not lay the list out a second time.
+            const assumed = heights.get(entry) ?? estimatedHeight(entry.text);
+            heights.set(entry, height);
+            if (Math.abs(assumed - height) > 0.25) changed = true;
           }
           if (changed) setMeasuredTimes((n) => n + 1);
         })
@@ -157,7 +158,9 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
       onWheel={onWheel}
       onPointerDown={onPointerDown}
       className="min-h-0 flex-1 select-text overflow-y-auto px-3 font-mono text-xs"
-      style={{ backgroundColor: 'var(--bg-root)' }}
+      // Its size comes from the panel, never from the rows: a display update lays out the
+      // list alone, not the page around it.
+      style={{ backgroundColor: 'var(--bg-root)', contain: 'strict' }}
       data-testid="console-list"
     >
       {entries.length === 0 ? (

@@ -3,8 +3,12 @@ import type { LogEntry } from './logEntry';
 /** Height of a console row of one line: 12 px text at 1.625 line height, 1 px padding above and below. */
 export const ROW_LINE_PX = 19.5;
 export const ROW_PADDING_PX = 2;
-/** Rows drawn beyond each edge of the view, in pixels, so that a short scroll shows no gap. */
-export const OVERSCAN_PX = 480;
+/**
+ * Rows drawn beyond each edge of the view, in pixels, so that a short scroll (a few
+ * turns of the wheel) shows no gap. Every row drawn costs its share of each display
+ * update in a flood, so no more than that.
+ */
+export const OVERSCAN_PX = 240;
 
 /** A row's height before it has been drawn: one line per line break it holds (a final one adds none). */
 export function estimatedHeight(text: string): number {
