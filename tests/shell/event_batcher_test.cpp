@@ -42,6 +42,13 @@ struct Received {
     }
 };
 
+// A sender thread that emits `total` log events numbered from 0, as fast as it may.
+std::thread numbered_flood(EventBatcher& batcher, int total) {
+    return std::thread([&batcher, total] {
+        for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
+    });
+}
+
 QJsonArray page_event(const char* name, int n) {
     return QJsonArray{QString::fromLatin1(name), QJsonObject{{QStringLiteral("n"), n}}};
 }
@@ -108,9 +115,7 @@ private Q_SLOTS:
         Received received(batcher);
         batcher.listeners().listen("orvane:log");
         constexpr int total = static_cast<int>(3 * core::EVENT_BATCH_MAX_EVENTS + 7);
-        std::thread sender([&batcher] {
-            for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
-        });
+        std::thread sender = numbered_flood(batcher, total);
         QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
         sender.join();
         QVERIFY(received.batches.size() > 1);
@@ -189,9 +194,7 @@ private Q_SLOTS:
         batcher.listeners().listen("orvane:log");
         constexpr auto in_flight = static_cast<std::size_t>(EventBatcher::kBatchesInFlight);
         constexpr int total = static_cast<int>((in_flight + 2) * core::EVENT_BATCH_MAX_EVENTS);
-        std::thread sender([&batcher] {
-            for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
-        });
+        std::thread sender = numbered_flood(batcher, total);
         QTRY_COMPARE_WITH_TIMEOUT(received.batches.size(), in_flight, kFloodWaitMs);
         QTest::qWait(100);
         QCOMPARE(received.batches.size(), in_flight);
@@ -212,9 +215,7 @@ private Q_SLOTS:
         received.says_handled = false;
         batcher.listeners().listen("orvane:log");
         constexpr int total = static_cast<int>(2 * core::EVENT_BATCH_MAX_EVENTS + 3);
-        std::thread sender([&batcher] {
-            for (int n = 0; n < total; ++n) batcher.emit("orvane:log", core::Json{{"n", n}});
-        });
+        std::thread sender = numbered_flood(batcher, total);
         QTRY_COMPARE_WITH_TIMEOUT(received.events.size(), qsizetype(total), kFloodWaitMs);
         sender.join();
         QVERIFY(received.batches.size() > 1);
