@@ -1,4 +1,4 @@
-import { act } from 'react';
+import { act, useLayoutEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PRESETS } from '../catalogue';
 import { STORAGE_KEYS } from './constants';
@@ -156,6 +156,42 @@ describe('useSettings', () => {
     await act(async () => s.release());
     expect(secretsLog).toEqual([['api_key', 'sk-old']]);
     expect(settings.flagValues.api_key).toBe('sk-old');
+  });
+
+  it('writes no secret when the answers arrive between a display update and its effects', async () => {
+    // The host answers one id; the display updates; the other answer arrives before the
+    // update's effects run (as the engine schedules them). Neither value may be written
+    // back, and above all neither removed.
+    const answers: Partial<Record<SecretFlagId, (value: string | null) => void>> = {};
+    const store: SettingsDeps['secrets'] = {
+      getSecret: (id) => new Promise((resolve) => (answers[id] = resolve)),
+      setSecret: async (id, value) => void secretsLog.push([id, value]),
+    };
+    let released = false;
+    function Interleaving() {
+      const current = useSettings({ storage: recordingStorage().storage, secrets: store, confirm: () => true });
+      settings = current;
+      useLayoutEffect(() => {
+        if (!released && current.flagValues.api_key === 'sk-kept') {
+          released = true;
+          answers.hf_token?.('hf-kept');
+        }
+      });
+      return null;
+    }
+    const actEnvironment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    actEnvironment.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      dom.render(<Interleaving />);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      answers.api_key?.('sk-kept');
+      await vi.waitFor(() => expect(settings.flagValues.hf_token).toBe('hf-kept'), { timeout: 60000 });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    } finally {
+      actEnvironment.IS_REACT_ACT_ENVIRONMENT = true;
+    }
+    expect(released).toBe(true);
+    expect(secretsLog).toEqual([]);
   });
 
   it('keeps a key typed before the host answered', async () => {

@@ -102,9 +102,11 @@ export function useSettings(deps?: SettingsDeps): Settings {
   usePersisted(storage, STORAGE_KEYS.flagsMatrix, flags, serialize.flagsMatrix);
   usePersisted(storage, STORAGE_KEYS.theme, currentTheme, serialize.theme);
 
-  // The secret values: what the host is known to hold, per id, once it has answered.
+  // The secret values: the host's first answer per id, kept in state so that it is
+  // seen together with the flag value it updates, and what the host is known to hold
+  // since (the last value handed to it).
+  const [hostAnswers, setHostAnswers] = useState<Partial<Record<SecretFlagId, string>>>({});
   const hostHolds = useRef<Partial<Record<SecretFlagId, string>>>({});
-  const [secretAnswers, setSecretAnswers] = useState(0);
 
   useEffect(() => {
     let live = true;
@@ -118,10 +120,9 @@ export function useSettings(deps?: SettingsDeps): Settings {
         })
         .then((value) => {
           if (!live) return;
-          hostHolds.current[id] = value ?? '';
           // The host's value wins over the stored map, unless the user has already typed another.
           if (value) setFlagValues((prev) => (prev[id] === loaded ? { ...prev, [id]: value } : prev));
-          setSecretAnswers((n) => n + 1);
+          setHostAnswers((prev) => ({ ...prev, [id]: value ?? '' }));
         });
     }
     return () => {
@@ -131,16 +132,18 @@ export function useSettings(deps?: SettingsDeps): Settings {
 
   useEffect(() => {
     for (const id of SECRET_FLAG_IDS) {
-      const held = hostHolds.current[id];
-      if (held === undefined) continue;
+      // Nothing is written before the host has answered: its answer could be lost.
+      const answer = hostAnswers[id];
+      if (answer === undefined) continue;
+      const held = hostHolds.current[id] ?? answer;
       const current = secretText(flagValues[id]);
-      if (current === held) continue;
       hostHolds.current[id] = current;
+      if (current === held) continue;
       secrets.setSecret(id, current).catch((error: unknown) => {
         console.error(`Could not keep ${id} in the secret store:`, error);
       });
     }
-  }, [flagValues, secretAnswers, secrets]);
+  }, [flagValues, hostAnswers, secrets]);
 
   const setFlagValue = useCallback((id: string, value: FlagValue) => {
     setFlagValues((prev) => values.setFlagValue(prev, id, value));
