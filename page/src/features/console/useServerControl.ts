@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { apiBridge } from '../../bridge';
 import type { LogEvent, StatusEvent, Unsubscribe } from '../../bridge';
+import { createPageStore } from '../../lib/pageStore';
 import type { Settings } from '../../model/useSettings';
 import { makeLogEntry, statusLine } from './logEntry';
 import type { LogEntry, LogEntryType } from './logEntry';
@@ -31,19 +32,8 @@ export interface LogStore {
 }
 
 function createLogStore(): LogStore & { set(next: LogEntry[]): void } {
-  let current: LogEntry[] = [];
-  const listeners = new Set<() => void>();
-  return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-    getSnapshot: () => current,
-    set(next) {
-      current = next;
-      for (const listener of [...listeners]) listener();
-    },
-  };
+  const store = createPageStore<LogEntry[]>([]);
+  return { subscribe: store.subscribe, getSnapshot: store.get, set: (next) => store.set(next) };
 }
 
 /** The console lines of `store`, drawing the calling view again whenever they change. */

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { apiBridge } from '../../bridge';
 import type { SystemInfo, SystemInfoSource } from '../../bridge';
+import { createPageStore } from '../../lib/pageStore';
 import type { Settings } from '../../model/useSettings';
 import { SYSTEM_INFO_POLL_MS } from './constants';
 import { gpuTunedEnabled, gpuTunedValues, namesRealGpu } from './gpuTuning';
@@ -17,18 +18,12 @@ function sameFigures(a: SystemInfo | null, b: SystemInfo): boolean {
 }
 
 export function createSystemInfoStore(): SystemInfoStore {
-  let current: SystemInfo | null = null;
-  const listeners = new Set<() => void>();
+  const store = createPageStore<SystemInfo | null>(null);
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-    getSnapshot: () => current,
+    subscribe: store.subscribe,
+    getSnapshot: store.get,
     set(next) {
-      if (sameFigures(current, next)) return;
-      current = next;
-      for (const listener of [...listeners]) listener();
+      if (!sameFigures(store.get(), next)) store.set(next);
     },
   };
 }
