@@ -6,7 +6,7 @@ import type { SystemInfo } from './bridge';
 import App from './App';
 import { FIRST_CARDS, MORE_CARDS } from './features/editor/OptionsGrid';
 import { SYSTEM_INFO_POLL_MS } from './features/system';
-import { byTestId, mountPoint } from './test/dom';
+import { byTestId, cleanupPage, mountPage } from './test/dom';
 import type { DomMount } from './test/dom';
 
 // Every drawing of an option card is counted; the card keeps its own memo rule.
@@ -66,20 +66,12 @@ beforeEach(() => {
   commits = 0;
   cardDraws.count = 0;
   installHost();
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(() => new Promise(() => undefined)),
-  );
-  dom = mountPoint();
+  dom = mountPage();
 });
 
 afterEach(() => {
-  dom.cleanup();
-  delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
-  vi.unstubAllGlobals();
+  cleanupPage(dom);
   vi.useRealTimers();
-  document.documentElement.removeAttribute('data-theme');
-  document.documentElement.removeAttribute('style');
 });
 
 async function mount(): Promise<void> {

@@ -3,7 +3,7 @@ import type { ComponentProps } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import App from './App';
 import { PRESETS } from './catalogue';
-import { byTestId, click, mountPoint } from './test/dom';
+import { byTestId, click, cleanupPage, mountPage } from './test/dom';
 import type { DomMount } from './test/dom';
 
 vi.mock('./catalogue/flags', async (importOriginal) => (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()));
@@ -38,19 +38,11 @@ beforeEach(() => {
     getSecret: () => null,
     setSecret: () => undefined,
   };
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(() => new Promise(() => undefined)),
-  );
-  dom = mountPoint();
+  dom = mountPage();
 });
 
 afterEach(() => {
-  dom.cleanup();
-  delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
-  vi.unstubAllGlobals();
-  document.documentElement.removeAttribute('data-theme');
-  document.documentElement.removeAttribute('style');
+  cleanupPage(dom);
 });
 
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 150)));

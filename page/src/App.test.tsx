@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import App from './App';
-import { accessibleName, byTestId, interactiveControls, mountPoint } from './test/dom';
+import { accessibleName, byTestId, interactiveControls, cleanupPage, mountPage } from './test/dom';
 import type { DomMount } from './test/dom';
 
 vi.mock('./catalogue/flags', async (importOriginal) => (await import('./test/smallCatalogue')).smallFlagsModule(await importOriginal()));
@@ -47,19 +47,11 @@ beforeEach(() => {
   calls = [];
   localStorage.clear();
   installHost();
-  vi.stubGlobal(
-    'fetch',
-    vi.fn(() => new Promise(() => undefined)),
-  );
-  dom = mountPoint();
+  dom = mountPage();
 });
 
 afterEach(() => {
-  dom.cleanup();
-  delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
-  vi.unstubAllGlobals();
-  document.documentElement.removeAttribute('data-theme');
-  document.documentElement.removeAttribute('style');
+  cleanupPage(dom);
 });
 
 describe('App', () => {

@@ -121,3 +121,24 @@ export async function clickAndSettle(element: Element | null): Promise<void> {
     for (let i = 0; i < 5; i += 1) await Promise.resolve();
   });
 }
+
+/**
+ * For tests that draw the whole page: a mount point, with network requests that
+ * never answer (the page must not reach out in a test).
+ */
+export function mountPage(): DomMount {
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(() => new Promise(() => undefined)),
+  );
+  return mountPoint();
+}
+
+/** Undoes what drawing the whole page left behind: the host, stubbed globals, the theme. */
+export function cleanupPage(dom: DomMount): void {
+  dom.cleanup();
+  delete (globalThis as { orvaneAPI?: unknown }).orvaneAPI;
+  vi.unstubAllGlobals();
+  document.documentElement.removeAttribute('data-theme');
+  document.documentElement.removeAttribute('style');
+}
