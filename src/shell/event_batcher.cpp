@@ -50,6 +50,9 @@ bool EventBatcher::emit(std::string_view name, const core::Json& payload) {
 }
 
 void EventBatcher::schedule_flush(bool backlog) {
+    // One flush waits at a time, so the distance between batches holds however many
+    // reasons there are to send the next.
+    if (flush_scheduled_) return;
     // The first event of a quiet spell waits a moment for the ones right behind it, so a
     // burst of output travels in a few large batches instead of many tiny ones; during a
     // flood the batches keep a frame's distance from each other. Events already waiting
@@ -59,7 +62,11 @@ void EventBatcher::schedule_flush(bool backlog) {
         const qint64 since = since_flush_.elapsed();
         if (since < kFloodIntervalMs) wait = std::max<int>(wait, static_cast<int>(kFloodIntervalMs - since));
     }
-    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] { flush(); });
+    flush_scheduled_ = true;
+    QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
+        flush_scheduled_ = false;
+        flush();
+    });
 }
 
 void EventBatcher::send(core::BoundedEventQueue<std::string>::Batch batch) {

@@ -71,6 +71,7 @@ private:
     QElapsedTimer since_flush_;
     QTimer handled_timeout_;
     int in_flight_ = 0;
+    bool flush_scheduled_ = false;
 };
 
 // The JSON text of one event, `[name,payload]`; bytes that are not UTF-8 become U+FFFD.
