@@ -5,27 +5,88 @@
 
 #include <algorithm>
 
+#include "core/messages.hpp"
+
 namespace orvane::shell {
+
+namespace {
+
+// An output line waits in the queue in a short form: a mark for its stream, then the
+// JSON text of the line. Every other event waits as its `[name,payload]` text.
+constexpr char kStdoutMark = 'o';
+constexpr char kStderrMark = 'e';
+
+std::string json_text(const core::Json& value) {
+    return value.dump(-1, ' ', false, core::Json::error_handler_t::replace);
+}
+
+// The stream mark of an output line, `{"type":"stdout" or "stderr","text":a string}`;
+// none for any other event.
+char line_mark(std::string_view name, const core::Json& payload) {
+    if (name != core::EVENT_LOG || !payload.is_object() || payload.size() != 2) return 0;
+    const auto type = payload.find("type");
+    const auto text = payload.find("text");
+    if (type == payload.end() || text == payload.end() || !type->is_string() || !text->is_string()) return 0;
+    const auto& stream = type->get_ref<const std::string&>();
+    if (stream == core::LOG_STDOUT) return kStdoutMark;
+    if (stream == core::LOG_STDERR) return kStderrMark;
+    return 0;
+}
+
+bool is_line(const std::string& entry) {
+    return !entry.empty() && (entry[0] == kStdoutMark || entry[0] == kStderrMark);
+}
+
+}  // namespace
 
 std::string event_text(std::string_view name, const core::Json& payload) {
     std::string text = "[";
-    text += core::Json(std::string(name)).dump(-1, ' ', false, core::Json::error_handler_t::replace);
+    text += json_text(core::Json(std::string(name)));
     text += ',';
-    text += payload.dump(-1, ' ', false, core::Json::error_handler_t::replace);
+    text += json_text(payload);
     text += ']';
     return text;
 }
 
-QString batch_text(const std::vector<std::string>& events) {
-    std::size_t size = 2 + events.size();
-    for (const std::string& event : events) size += event.size();
+std::string queued_text(std::string_view name, const core::Json& payload) {
+    const char mark = line_mark(name, payload);
+    if (mark == 0) return event_text(name, payload);
+    std::string text(1, mark);
+    text += json_text(payload["text"]);
+    return text;
+}
+
+QString batch_text(const std::vector<std::string>& entries) {
+    std::size_t size = 2 + entries.size();
+    for (const std::string& entry : entries) size += entry.size();
     std::string joined;
-    joined.reserve(size);
+    joined.reserve(size + 64);
     joined += '[';
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    char run = 0;  // the stream of the run of lines being written, if one is
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
+        const bool line = is_line(entry);
+        if (line && entry[0] == run) {
+            joined += ',';
+            joined.append(entry, 1);
+            continue;
+        }
+        if (run != 0) joined += "]]";
+        run = 0;
         if (i) joined += ',';
-        joined += events[i];
+        if (!line) {
+            joined += entry;
+            continue;
+        }
+        run = entry[0];
+        joined += "[\"";
+        joined += core::EVENT_LOG;
+        joined += "\",\"";
+        joined += run == kStdoutMark ? core::LOG_STDOUT : core::LOG_STDERR;
+        joined += "\",[";
+        joined.append(entry, 1);
     }
+    if (run != 0) joined += "]]";
     joined += ']';
     return QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size()));
 }
@@ -38,7 +99,7 @@ EventBatcher::EventBatcher(QObject* parent, int handled_timeout_ms) : QObject(pa
 
 bool EventBatcher::emit(std::string_view name, const core::Json& payload) {
     if (!listeners_.has_listener(name)) return true;  // nobody would receive it
-    std::string text = event_text(name, payload);
+    std::string text = queued_text(name, payload);
     const std::size_t bytes = text.size();
     // The window's thread drains the queue: it must never wait for room itself.
     const bool wait = QThread::currentThread() != thread();

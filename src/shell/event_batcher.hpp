@@ -3,10 +3,16 @@
 // page in batches, at most one batch per frame during a flood.
 //
 // Each event is written as JSON text on the thread that sends it, and a batch travels as
-// one text, the events' texts joined into a JSON array, which the page parses once. (The
-// web channel would turn a batch handed to it as a JSON array into variant lists and maps
-// and back, element by element, and write it out again: for thousands of log lines that
-// kept the window's thread, which also draws the page, busier than anything else.)
+// one text, a JSON array, which the page parses once. (The web channel would turn a batch
+// handed to it as a JSON array into variant lists and maps and back, element by element,
+// and write it out again: for thousands of log lines that kept the window's thread, which
+// also draws the page, busier than anything else.)
+//
+// The batch is a list of items in the order the events were sent. An item is either one
+// event, `[name,payload]`, or a run of output lines of one stream, `["orvane:log",type,
+// [text,...]]`, which stands for one "orvane:log" event `{"type":type,"text":text}` per
+// text. In a flood nearly every event is a line: written as a run, a line costs its text
+// and little more on the way, and the page makes no list and no object per line to read it.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -57,7 +63,7 @@ public:
     void handled();
 
 Q_SIGNALS:
-    // A JSON array of [name, payload] pairs, in the order sent.
+    // A JSON array of events and runs of output lines, in the order sent (see above).
     void batchReady(const QString& batch);
 
 private:
@@ -77,7 +83,11 @@ private:
 // The JSON text of one event, `[name,payload]`; bytes that are not UTF-8 become U+FFFD.
 std::string event_text(std::string_view name, const core::Json& payload);
 
-// The events' texts joined into one JSON array.
-QString batch_text(const std::vector<std::string>& events);
+// How an event waits in the queue: an output line in its short form, any other event as
+// its event_text.
+std::string queued_text(std::string_view name, const core::Json& payload);
+
+// The queued events joined into one batch text, consecutive lines of one stream as a run.
+QString batch_text(const std::vector<std::string>& entries);
 
 }  // namespace orvane::shell

@@ -251,8 +251,13 @@ function installInPage() {
       host.events.connect((batchJson) => {
         state.batches++;
         if (state.quiet) return; // a benchmark counts on its own listener
-        for (const [name, payload] of JSON.parse(batchJson)) {
-          state.log.push({ kind: 'event', name, payload });
+        // An item is one event, or a run of output lines of one stream: one event per text.
+        for (const item of JSON.parse(batchJson)) {
+          if (item.length === 3) {
+            for (const text of item[2]) state.log.push({ kind: 'event', name: item[0], payload: { type: item[1], text } });
+          } else {
+            state.log.push({ kind: 'event', name: item[0], payload: item[1] });
+          }
         }
       });
       resolve(true);

@@ -22,6 +22,24 @@ namespace {
 // Hang detector for a flood to arrive, not a measure of speed.
 constexpr int kFloodWaitMs = 120000;
 
+// The events of one batch as the page reads them: an item is one event, [name, payload],
+// or a run of output lines, [name, type, [text, ...]], one event per text.
+QJsonArray events_of(const QJsonArray& batch) {
+    QJsonArray events;
+    for (const QJsonValue& value : batch) {
+        const QJsonArray item = value.toArray();
+        if (item.size() != 3) {
+            events.append(item);
+            continue;
+        }
+        for (const QJsonValue& text : item[2].toArray()) {
+            events.append(
+                QJsonArray{item[0], QJsonObject{{QStringLiteral("type"), item[1]}, {QStringLiteral("text"), text}}});
+        }
+    }
+    return events;
+}
+
 // Every batch the page would get, in order. Like the page, it says when it has handled
 // each one, unless told not to.
 struct Received {
@@ -36,7 +54,7 @@ struct Received {
             QVERIFY2(error.error == QJsonParseError::NoError && document.isArray(), qPrintable(text.left(200)));
             const QJsonArray batch = document.array();
             batches.push_back(batch);
-            for (const QJsonValue& event : batch) events.append(event);
+            for (const QJsonValue& event : events_of(batch)) events.append(event);
             if (says_handled) batcher.handled();
         });
     }
@@ -247,6 +265,42 @@ private Q_SLOTS:
                                                                                         "b")));
         const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
         QCOMPARE(document.array().at(1).toString(), QStringLiteral("a\ufffdb"));
+    }
+
+    // Output lines travel as runs of one stream; every other event, a line of another
+    // shape among them, as itself. Read back, the batch is every event in the order sent.
+    void outputLinesTravelAsRunsOfOneStream() {
+        const core::Json sent = core::Json::array({
+            core::Json::array({"orvane:log", {{"type", "stdout"}, {"text", "one\n"}}}),
+            core::Json::array({"orvane:log", {{"type", "stdout"}, {"text", "two \"quoted\" \u00e9\n"}}}),
+            core::Json::array({"orvane:log", {{"type", "stderr"}, {"text", "warning\n"}}}),
+            core::Json::array({"orvane:status", {{"state", "stopped"}}}),
+            core::Json::array({"orvane:log", {{"type", "stderr"}, {"text", "after\n"}}}),
+            core::Json::array({"orvane:log", {{"type", "other"}, {"text", "kept as it is\n"}}}),
+            core::Json::array({"orvane:log", {{"type", "stdout"}, {"text", "x"}, {"more", 1}}}),
+            core::Json::array({"orvane:log", {{"type", "stdout"}, {"text", "last\n"}}}),
+        });
+        std::vector<std::string> queued;
+        for (const core::Json& event : sent)
+            queued.push_back(shell::queued_text(event[0].get<std::string>(), event[1]));
+        const QString text = shell::batch_text(queued);
+        const QJsonArray batch = QJsonDocument::fromJson(text.toUtf8()).array();
+        QCOMPARE(batch.size(), qsizetype(7));
+        QCOMPARE(batch[0].toArray(),
+                 (QJsonArray{QStringLiteral("orvane:log"), QStringLiteral("stdout"),
+                             QJsonArray{QStringLiteral("one\n"), QStringLiteral("two \"quoted\" \u00e9\n")}}));
+        QCOMPARE(events_of(batch), QJsonDocument::fromJson(QByteArray::fromStdString(sent.dump())).array());
+
+        // A line that is not UTF-8 arrives with replacement characters, as any event does.
+        const QString broken = shell::batch_text(
+            {shell::queued_text("orvane:log", core::Json{{"type", "stdout"},
+                                                         {"text", std::string("a\xff"
+                                                                              "b")}})});
+        QCOMPARE(events_of(QJsonDocument::fromJson(broken.toUtf8()).array())[0]
+                     .toArray()[1]
+                     .toObject()[QStringLiteral("text")]
+                     .toString(),
+                 QStringLiteral("a\ufffdb"));
     }
 
     // A batch's text is the JSON array of its events' texts, in order.

@@ -331,6 +331,30 @@ describe('events from the desktop host', () => {
     ]);
   });
 
+  it('reads a run of output lines as one log event per line, in its place in the batch', async () => {
+    const host = desktop();
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const order: string[] = [];
+    await apiBridge.onLog((event) => order.push(`${event.type}:${event.text}`));
+    await apiBridge.onStatus((event) => order.push(`S:${event.state}`));
+    await settle();
+
+    host.send([
+      ['orvane:log', 'stdout', ['1\n', '2\n']],
+      ['orvane:status', { state: 'stopped', exitCode: 0 }],
+      ['orvane:log', 'stderr', ['3\n']],
+      ['orvane:log', { type: 'stdout', text: '4\n' }],
+      ['orvane:other', 'stdout', ['nobody listens']],
+    ]);
+    host.events.emit('[["orvane:log","stdout","not a list"],["orvane:log",{"type":"stdout"},["x"]],["orvane:log","stdout",["5\\n"]]]');
+
+    expect(order).toEqual(['stdout:1\n', 'stdout:2\n', 'S:stopped', 'stderr:3\n', 'stdout:4\n', 'stdout:5\n']);
+    expect(errors.mock.calls.map((call) => String(call[0]))).toEqual([
+      expect.stringMatching(/malformed run of lines/),
+      expect.stringMatching(/malformed run of lines/),
+    ]);
+  });
+
   it('keeps delivering the batch when one listener throws', async () => {
     const host = desktop();
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});

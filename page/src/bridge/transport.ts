@@ -1,9 +1,11 @@
 // The channel to the desktop shell. The shell publishes one object, "host", on a
 // QWebChannel: a slot invoke(id, name, payloadJson), a signal reply(id, ok, text)
 // answering every invoke exactly once, and a signal events(batchJson) carrying the
-// JSON text of a list of [eventName, payload] pairs in the order they were sent.
-// The channel's own message holds the batch as one string; the list itself is
-// parsed once, here. After each batch the page calls eventsHandled(), and the
+// JSON text of a list of the events in the order they were sent. An item of the
+// list is one event, [eventName, payload], or a run of output lines of one stream,
+// ["orvane:log", type, [text, ...]], which stands for one event per text with the
+// payload { type, text }. The channel's own message holds the batch as one string;
+// the list itself is parsed once, here. After each batch the page calls eventsHandled(), and the
 // shell sends the next one only then: a flood of output goes no faster than the
 // page takes it in, and batches never queue up in front of its drawing.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
@@ -85,6 +87,19 @@ function settle(connection: Connection, id: number, ok: boolean, text: string): 
   call.resolve(answer);
 }
 
+/** Calls every handler of one event with its payload. */
+function deliver(handlers: Set<EventHandler>, payload: unknown): void {
+  for (const handler of [...handlers]) {
+    // A handler removed by an earlier one during this event is not called.
+    if (!handlers.has(handler)) continue;
+    try {
+      handler(payload);
+    } catch (fault) {
+      report(fault);
+    }
+  }
+}
+
 function dispatch(connection: Connection, batchJson: unknown): void {
   if (typeof batchJson !== 'string') {
     report(new Error('The host sent an event batch that is not JSON text.'));
@@ -106,17 +121,19 @@ function dispatch(connection: Connection, batchJson: unknown): void {
       report(new Error(`The host sent a malformed event: ${JSON.stringify(item)}`));
       continue;
     }
-    const handlers = connection.listeners.get(item[0]);
-    if (!handlers || handlers.size === 0) continue;
-    for (const handler of [...handlers]) {
-      // A handler removed by an earlier one during this event is not called.
-      if (!handlers.has(handler)) continue;
-      try {
-        handler(item[1]);
-      } catch (fault) {
-        report(fault);
+    if (item.length === 3) {
+      const [name, type, texts] = item as [string, unknown, unknown];
+      if (typeof type !== 'string' || !Array.isArray(texts)) {
+        report(new Error(`The host sent a malformed run of lines: ${JSON.stringify(item).slice(0, 200)}`));
+        continue;
       }
+      const handlers = connection.listeners.get(name);
+      if (!handlers || handlers.size === 0) continue;
+      for (const text of texts) deliver(handlers, { type, text });
+      continue;
     }
+    const handlers = connection.listeners.get(item[0]);
+    if (handlers && handlers.size > 0) deliver(handlers, item[1]);
   }
 }
 

@@ -58,8 +58,8 @@ export class FakeDesktopHost {
     this.reply.emit(id, true, JSON.stringify(answer));
   }
 
-  /** Sends a batch as the channel delivers it: its JSON text. */
-  send(batch: [string, unknown][]): void {
+  /** Sends a batch as the channel delivers it: its JSON text. Items are events or runs of lines. */
+  send(batch: ([string, unknown] | [string, string, string[]])[]): void {
     this.events.emit(JSON.stringify(batch));
   }
 
