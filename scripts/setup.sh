@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-webengine-dev
-  qt6-webchannel-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgtest-dev
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-declarative-dev
+  qt6-webengine-dev qt6-webchannel-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgtest-dev
   libgmock-dev libgl1-mesa-dri fonts-dejavu-core xdg-utils clang-format-14 clang-tidy-14)
 TEST_PACKAGES=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools trayer xdotool imagemagick)
 # Extra package groups, one file per group: scripts/packages-*.txt (one name a line).

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -55,11 +57,23 @@ void apply_identity(const Identity& identity) {
     QGuiApplication::setDesktopFileName(identity.identifier);
 }
 
+// The window draws its page on the processor, and so does the web engine. The program
+// sits beside a model server that wants all of the graphics card's memory and time, and
+// the page (a form, a console) costs little to draw in software; on a machine without a
+// graphics card, drawing through a software OpenGL instead kept several cores busy while
+// the console followed a flood of output. Who names a scene graph backend of their own in
+// the environment gets it.
+void choose_rendering() {
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 }  // namespace
 
 int run() {
     // The application builder: the page's scheme must be known before the application.
     register_page_scheme();
+    choose_rendering();
     static int argc = 1;
     static char program_name[] = "orvane";
     static char* argv[] = {program_name, nullptr};

@@ -4,7 +4,8 @@
 // state's live marks come to rest instead of animating for as long as the server runs.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, freshHome, waitFor, screenshot, storeFloodingStandin } from './harness.mjs';
+import fs from 'node:fs';
+import { launch, freshHome, waitFor, screenshot, storeFloodingStandin, descendants } from './harness.mjs';
 
 const sel = (id) => `[data-testid="${id}"]`;
 const FLOOD = 20000;
@@ -28,6 +29,36 @@ function consoleView(s) {
     autoScroll: document.querySelector(s.toggle)?.getAttribute('title'),
   };
 }
+/** CPU ticks of the threads of `pid` whose names match `name`, and of all of them. */
+function threadTicks(pid, name) {
+  let matching = 0;
+  let all = 0;
+  for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const ticks = Number(fields[11]) + Number(fields[12]);
+      all += ticks;
+      if (name.test(comm)) matching += ticks;
+    } catch { /* ended */ }
+  }
+  return { matching, all };
+}
+
+/** The CPU ticks of the program's tree: its OpenGL rasteriser threads, and everything. */
+function drawingTicks(app) {
+  const rasteriser = /^llvmpipe|^softpipe/;
+  let opengl = 0;
+  let all = 0;
+  for (const pid of [app.pid, ...descendants(app.pid)]) {
+    const t = threadTicks(pid, rasteriser);
+    opengl += t.matching;
+    all += t.all;
+  }
+  return { opengl, all };
+}
+
 const viewSelectors = { list: sel('console-list'), row: sel('log-row'), rows: sel('console-rows'), toggle: sel('console-autoscroll') };
 
 describe('the console during a flood', () => {
@@ -43,6 +74,7 @@ describe('the console during a flood', () => {
   after(async () => { await app?.kill(); });
 
   test('follows the last line while auto-scroll is on; scrolling up stops it', async () => {
+    const before = drawingTicks(app);
     await app.page.click(sel('btn-server'), { force: true });
     // The server's start-up lines on its other stream may arrive during the flood or after
     // it: the flood's end is drawn, and the list has settled with its last row in view.
@@ -63,6 +95,15 @@ describe('the console during a flood', () => {
     assert.ok(view.drawn < 150, `only the rows near the view are drawn (${view.drawn} of ${view.total})`);
     assert.ok(view.texts.includes('FLOOD-END\n'), 'the flood\'s end is among the last rows');
     await screenshot('console-following');
+
+    // The window draws on the processor: Mesa's software OpenGL, which this display
+    // offers, did next to none of the work of drawing the flood (through it, its threads
+    // took several times what the page's own did).
+    const after = drawingTicks(app);
+    const opengl = after.opengl - before.opengl;
+    const all = after.all - before.all;
+    assert.ok(all > 0, 'the flood cost the program something');
+    assert.ok(opengl * 20 < all, `the OpenGL rasteriser took ${opengl} of ${all} ticks`);
 
     // The user scrolls up with the wheel: the view stays where it was taken.
     const box = await (await app.page.$(sel('console-list'))).boundingBox();
