@@ -12,7 +12,7 @@
 // event, `[name,payload]`, or a run of output lines of one stream, `["orvane:log",type,
 // [text,...]]`, which stands for one "orvane:log" event `{"type":type,"text":text}` per
 // text. In a flood nearly every event is a line: written as a run, a line costs its text
-// and little more on the way, and the page makes no list and no object per line to read it.
+// and little more on the way, and the page parses no list and no object per line.
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -5,9 +5,10 @@
 // list is one event, [eventName, payload], or a run of output lines of one stream,
 // ["orvane:log", type, [text, ...]], which stands for one event per text with the
 // payload { type, text }. The channel's own message holds the batch as one string;
-// the list itself is parsed once, here. After each batch the page calls eventsHandled(), and the
-// shell sends the next one only then: a flood of output goes no faster than the
-// page takes it in, and batches never queue up in front of its drawing.
+// the list itself is parsed once, here. After each batch the page calls
+// eventsHandled(), and the shell sends the next one only then: a flood of output
+// goes no faster than the page takes it in, and batches never queue up in front of
+// its drawing.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
 // (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
 
