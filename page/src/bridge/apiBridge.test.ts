@@ -355,6 +355,24 @@ describe('events from the desktop host', () => {
     ]);
   });
 
+  it('delivers each line of a run to the subscriptions of its moment', async () => {
+    const host = desktop();
+    const seen: string[] = [];
+    let endB: () => void = () => {};
+    await apiBridge.onLog((event) => {
+      seen.push(`A:${event.text}`);
+      // Ending B here keeps it from this line and the rest; C, started here, gets the next line on.
+      if (event.text === '2\n') {
+        endB();
+        void apiBridge.onLog((later) => seen.push(`C:${later.text}`));
+      }
+    });
+    endB = await apiBridge.onLog((event) => seen.push(`B:${event.text}`));
+    await settle();
+    host.send([['orvane:log', 'stdout', ['1\n', '2\n', '3\n']]]);
+    expect(seen).toEqual(['A:1\n', 'B:1\n', 'A:2\n', 'A:3\n', 'C:3\n']);
+  });
+
   it('keeps delivering the batch when one listener throws', async () => {
     const host = desktop();
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});

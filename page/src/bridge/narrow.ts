@@ -6,6 +6,9 @@ function member(payload: unknown, key: string): unknown {
 
 /** A log payload as the page sees it: anything but "stderr" counts as "stdout". */
 export function narrowLog(payload: unknown): LogEvent {
+  // The shape the host sends is passed on as it is: in a flood, one object less per line.
+  const type = member(payload, 'type');
+  if ((type === 'stdout' || type === 'stderr') && typeof member(payload, 'text') === 'string') return payload as LogEvent;
   return {
     type: member(payload, 'type') === 'stderr' ? 'stderr' : 'stdout',
     text: member(payload, 'text') as string,

@@ -54,11 +54,22 @@ interface PendingCall {
 
 type EventHandler = (payload: unknown) => void;
 
+/** One subscription's handler; `live` turns false when the subscription ends. */
+interface Listener {
+  handler: EventHandler;
+  live: boolean;
+}
+
 interface Connection {
   transport: unknown;
   host: Promise<QtHostObject>;
   pending: Map<number, PendingCall>;
-  listeners: Map<string, Set<EventHandler>>;
+  /**
+   * The listeners of each event. A list is never changed in place, only replaced,
+   * so an event is delivered to the list of its start without a copy per event (in
+   * a flood of output, a copy for every line).
+   */
+  listeners: Map<string, readonly Listener[]>;
 }
 
 let current: Connection | null = null;
@@ -89,12 +100,12 @@ function settle(connection: Connection, id: number, ok: boolean, text: string): 
 }
 
 /** Calls every handler of one event with its payload. */
-function deliver(handlers: Set<EventHandler>, payload: unknown): void {
-  for (const handler of [...handlers]) {
+function deliver(listeners: readonly Listener[], payload: unknown): void {
+  for (const listener of listeners) {
     // A handler removed by an earlier one during this event is not called.
-    if (!handlers.has(handler)) continue;
+    if (!listener.live) continue;
     try {
-      handler(payload);
+      listener.handler(payload);
     } catch (fault) {
       report(fault);
     }
@@ -128,13 +139,17 @@ function dispatch(connection: Connection, batchJson: unknown): void {
         report(new Error(`The host sent a malformed run of lines: ${JSON.stringify(item).slice(0, 200)}`));
         continue;
       }
-      const handlers = connection.listeners.get(name);
-      if (!handlers || handlers.size === 0) continue;
-      for (const text of texts) deliver(handlers, { type, text });
+      for (const text of texts) {
+        // Looked up for each line: each is an event of its own, and a handler may
+        // subscribe or end a subscription while the run is delivered.
+        const listeners = connection.listeners.get(name);
+        if (!listeners) break;
+        deliver(listeners, { type, text });
+      }
       continue;
     }
-    const handlers = connection.listeners.get(item[0]);
-    if (handlers && handlers.size > 0) deliver(handlers, item[1]);
+    const listeners = connection.listeners.get(item[0]);
+    if (listeners) deliver(listeners, item[1]);
   }
 }
 
@@ -217,13 +232,14 @@ export async function invokeHost(name: string, payload: object = {}): Promise<un
  */
 export function listenHost(event: string, handler: EventHandler): Unsubscribe {
   const target = connection();
-  const entry: EventHandler = (payload) => handler(payload);
-  let handlers = target.listeners.get(event);
-  if (!handlers) {
-    handlers = new Set();
-    target.listeners.set(event, handlers);
-  }
-  handlers.add(entry);
+  const entry: Listener = { handler, live: true };
+  target.listeners.set(event, [...(target.listeners.get(event) ?? []), entry]);
+  const remove = () => {
+    entry.live = false;
+    const rest = (target.listeners.get(event) ?? []).filter((listener) => listener !== entry);
+    if (rest.length > 0) target.listeners.set(event, rest);
+    else target.listeners.delete(event);
+  };
 
   let ended = false;
   let eventId: unknown = null;
@@ -240,7 +256,7 @@ export function listenHost(event: string, handler: EventHandler): Unsubscribe {
       else eventId = id;
     },
     (reason) => {
-      target.listeners.get(event)?.delete(entry);
+      remove();
       ended = true;
       report(new Error(`Subscribing to ${event} failed: ${errorText(reason)}`));
     },
@@ -249,7 +265,7 @@ export function listenHost(event: string, handler: EventHandler): Unsubscribe {
   return () => {
     if (ended) return;
     ended = true;
-    target.listeners.get(event)?.delete(entry);
+    remove();
     if (eventId !== null) unlisten(eventId);
   };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { logFileName, logFileText } from './logDownload';
-import { LOG_LAUNCHED, makeLogEntry, nextId, statusLine } from './logEntry';
+import { LOG_LAUNCHED, localTimeOfDay, makeLogEntry, nextId, statusLine } from './logEntry';
 import type { LogEntry } from './logEntry';
 import { rowTone } from './rowTone';
 
@@ -50,7 +50,7 @@ describe('entries', () => {
     }
     expect(ids.size).toBe(2000);
     const at = Date.UTC(2026, 0, 2, 3, 4, 5);
-    expect(makeLogEntry('stdout', 'x\n', at).timestamp).toBe(new Date(at).toLocaleTimeString());
+    expect(localTimeOfDay(at)).toBe(new Date(at).toLocaleTimeString());
   });
 });
 

@@ -46,8 +46,8 @@ export function localTimeOfDay(now: number = Date.now()): string {
   return clockText;
 }
 
-export function makeLogEntry(type: LogEntryType, text: string, now?: number): LogEntry {
-  return { id: nextId(), timestamp: localTimeOfDay(now), type, text };
+export function makeLogEntry(type: LogEntryType, text: string, timestamp: string = localTimeOfDay()): LogEntry {
+  return { id: nextId(), timestamp, type, text };
 }
 
 /** Shown in place of a number the host left out: the exit code of a stop, the id of a started process. */

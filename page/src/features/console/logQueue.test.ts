@@ -1,28 +1,33 @@
 import { describe, expect, it } from 'vitest';
-import { LOG_BUFFER_LIMIT, makeLogEntry } from './logEntry';
+import { LOG_BUFFER_LIMIT } from './logEntry';
 import type { LogEntry } from './logEntry';
 import { LogQueue } from './logQueue';
 
+/** A line as the list rules see it: every part but the id. */
+type Line = Omit<LogEntry, 'id'>;
+
 /** The list rules applied one line at a time, as written. */
-function oneByOne(list: LogEntry[], line: LogEntry, trims: boolean): LogEntry[] {
+function oneByOne(list: Line[], line: Line, trims: boolean): Line[] {
   return trims ? [...list.slice(-LOG_BUFFER_LIMIT), line] : [...list, line];
 }
 
 type Step = { trims: boolean; flush: boolean };
 
-function run(steps: Step[]): { batched: LogEntry[]; expected: LogEntry[] } {
+function run(steps: Step[]): { batched: LogEntry[]; expected: Line[] } {
   const queue = new LogQueue();
   let batched: LogEntry[] = [];
-  let expected: LogEntry[] = [];
+  let expected: Line[] = [];
   steps.forEach(({ trims, flush }, i) => {
-    const entry = makeLogEntry(trims ? 'stdout' : 'system', `line ${i}\n`);
-    expected = oneByOne(expected, entry, trims);
-    queue.push(entry, trims);
+    const line: Line = { type: trims ? 'stdout' : 'system', text: `line ${i}\n`, timestamp: `t${i % 7}` };
+    expected = oneByOne(expected, line, trims);
+    queue.push(line.type, line.text, trims, line.timestamp);
     if (flush) batched = queue.applyTo(batched);
   });
   batched = queue.applyTo(batched);
   return { batched, expected };
 }
+
+const withoutIds = (entries: LogEntry[]): Line[] => entries.map(({ type, text, timestamp }) => ({ type, text, timestamp }));
 
 const output = (n: number, flush = false): Step[] => Array.from({ length: n }, () => ({ trims: true, flush }));
 const page = (n: number, flush = false): Step[] => Array.from({ length: n }, () => ({ trims: false, flush }));
@@ -44,7 +49,7 @@ describe('log list limits', () => {
   ])('%s', (_label, steps, length) => {
     const { batched, expected } = run(steps as Step[]);
     expect(batched).toHaveLength(length as number);
-    expect(batched).toEqual(expected);
+    expect(withoutIds(batched)).toEqual(expected);
   });
 
   it('gives the same list as line-by-line rules whatever the batches and however long they wait', () => {
@@ -55,17 +60,22 @@ describe('log list limits', () => {
       const length = Math.floor(random() * 9000);
       for (let i = 0; i < length; i += 1) steps.push({ trims: random() > 0.01, flush: random() < 0.001 * round });
       const { batched, expected } = run(steps);
-      expect(batched.length).toBe(expected.length);
-      expect(batched.every((entry, i) => entry === expected[i])).toBe(true);
+      expect(withoutIds(batched)).toEqual(expected);
+      expect(new Set(batched.map((entry) => entry.id)).size).toBe(batched.length);
     }
   });
 
   it('keeps memory bounded while no update comes, and applies nothing twice', () => {
     const queue = new LogQueue();
-    for (let i = 0; i < 100_000; i += 1) queue.push(makeLogEntry('stdout', `${i}\n`), true);
+    for (let i = 0; i < 100_000; i += 1) queue.push('stdout', `${i}\n`, true);
     expect(queue.size).toBeLessThanOrEqual(2 * (LOG_BUFFER_LIMIT + 1));
     const list = queue.applyTo([]);
     expect(list.map((e) => e.text)).toEqual(Array.from({ length: 2001 }, (_, i) => `${97_999 + i}\n`));
     expect(queue.applyTo(list)).toBe(list);
+    // Entries already in the list stay the same objects: their rows and measured heights go with them.
+    queue.push('stdout', 'next\n', true);
+    const next = queue.applyTo(list);
+    expect(next.slice(0, -1).every((entry, i) => entry === list[i + 1])).toBe(true);
+    expect(next.at(-1)).toMatchObject({ type: 'stdout', text: 'next\n' });
   });
 });

@@ -3,7 +3,7 @@ import { apiBridge } from '../../bridge';
 import type { LogEvent, StatusEvent, Unsubscribe } from '../../bridge';
 import { createPageStore } from '../../lib/pageStore';
 import type { Settings } from '../../model/useSettings';
-import { makeLogEntry, statusLine } from './logEntry';
+import { statusLine } from './logEntry';
 import type { LogEntry, LogEntryType } from './logEntry';
 import { LogQueue } from './logQueue';
 import { runStart, runStop } from './serverActions';
@@ -96,7 +96,7 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
 
   const push = useCallback(
     (type: LogEntryType, text: string, trims: boolean) => {
-      queueRef.current!.push(makeLogEntry(type, text), trims);
+      queueRef.current!.push(type, text, trims);
       if (timerRef.current !== null) return;
       timerRef.current = setTimeout(flush, FLUSH_FALLBACK_MS);
       if (typeof requestAnimationFrame === 'function') frameRef.current = requestAnimationFrame(flush);
