@@ -3,12 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConsolePanel } from './ConsolePanel';
 import type { ConsolePanelProps } from './ConsolePanel';
 import type { LogEntry } from './logEntry';
+import { nextId } from './logEntry';
 import { byTestId, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
 
-const entry = (text: string, type: LogEntry['type'] = 'stderr'): LogEntry => ({ id: text.slice(0, 7), timestamp: '12:00:00', type, text });
+const entry = (text: string, type: LogEntry['type'] = 'stderr'): LogEntry => ({ id: nextId(), timestamp: '12:00:00', type, text });
 const LOGS = [entry('main: model loaded\n'), entry('WARNING: slow disk\n'), entry('srv error: bad\n'), entry('plain Warning text\n')];
 
 function render(over: Partial<ConsolePanelProps> = {}) {
@@ -82,6 +83,25 @@ describe('ConsolePanel', () => {
     expect(q('console-rows')!.getAttribute('data-total')).toBe('2001');
     type(q('console-filter') as HTMLInputElement, 'LINE 1999');
     expect(rows()).toEqual(['flood line 1999\n']);
+  });
+
+  it('keeps the elements of rows that stay, and fills them anew when every row drawn is replaced', () => {
+    const lines = (tag: string) => Array.from({ length: 2001 }, (_, i) => entry(`${tag} ${i}\n`, 'stdout'));
+    const elements = () => [...dom.container.querySelectorAll('[data-testid="log-row"]')];
+    const first = lines('first');
+    render({ logs: first });
+    const before = elements();
+    // One line more: the rows still drawn keep their elements, whatever moved around them.
+    render({ logs: [...first.slice(1), entry('one more\n', 'stdout')] });
+    const shifted = elements();
+    expect(shifted[0]!.textContent).toBe('first 1\n');
+    expect(shifted[0]).toBe(before[1]);
+    // A flood replaces the whole screenful: the same elements show the new lines.
+    render({ logs: lines('flood') });
+    const flooded = elements();
+    expect(flooded.length).toBe(shifted.length);
+    expect(flooded.every((element, i) => element === shifted[i])).toBe(true);
+    expect(flooded[0]!.textContent).toBe('flood 0\n');
   });
 
   it('downloads the whole list, unfiltered, under its dated name', () => {

@@ -23,6 +23,33 @@ const AT_END_PX = 4;
 const UNMEASURED_VIEW_PX = 600;
 
 /**
+ * The rows' keys. A row keeps its key, and so its element, while it stays drawn. When
+ * none of the rows drawn last time is drawn again (a flood of output replaces the whole
+ * screenful at every display update), the new rows take the old keys in their order:
+ * the elements stay in place and only their contents change, instead of a screenful of
+ * elements being taken down and built again. (Handing a key from a row that left to one
+ * that came in while others stay would move elements, which costs as much as new ones.)
+ */
+export class RowKeys {
+  private keyOf = new Map<LogEntry, string>();
+  private order: string[] = [];
+  private made = 0;
+
+  next(drawn: readonly LogEntry[]): string[] {
+    const kept = drawn.some((entry) => this.keyOf.has(entry));
+    const keyOf = new Map<LogEntry, string>();
+    const order = drawn.map((entry, i) => {
+      const key = (kept ? this.keyOf.get(entry) : this.order[i]) ?? `r${(this.made += 1)}`;
+      keyOf.set(entry, key);
+      return key;
+    });
+    this.keyOf = keyOf;
+    this.order = order;
+    return order;
+  }
+}
+
+/**
  * The console's scrolling list. Only the rows in and near the view are in the
  * document: a flood of output redraws a screenful of rows, not the whole buffer.
  * Row heights are learnt from a ResizeObserver as rows are drawn (estimated from
@@ -144,12 +171,10 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     }
   }, [entries, measuredTimes, autoScroll, total, viewHeight]);
 
-  const rows: ReactNode[] = [];
-  for (let i = first; i < end; i += 1) {
-    const entry = entries[i];
-    if (entry === undefined) break;
-    rows.push(<LogRow key={entry.id} entry={entry} observer={observer} rowOf={rowOf} />);
-  }
+  const keys = useRef(new RowKeys()).current;
+  const drawn = entries.slice(first, end);
+  const rowKeys = keys.next(drawn);
+  const rows: ReactNode[] = drawn.map((entry, i) => <LogRow key={rowKeys[i]} entry={entry} observer={observer} rowOf={rowOf} />);
 
   return (
     <div
@@ -159,8 +184,10 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
       onPointerDown={onPointerDown}
       className="min-h-0 flex-1 select-text overflow-y-auto px-3 font-mono text-xs"
       // Its size comes from the panel, never from the rows: a display update lays out the
-      // list alone, not the page around it.
-      style={{ backgroundColor: 'var(--bg-root)', contain: 'strict' }}
+      // list alone, not the page around it. While it follows the last row it puts the view
+      // there itself, and the engine's scroll anchoring (which keeps a reader's place when
+      // rows above change) must not move it back towards a row that stayed drawn.
+      style={{ backgroundColor: 'var(--bg-root)', contain: 'strict', overflowAnchor: autoScroll ? 'none' : undefined }}
       data-testid="console-list"
     >
       {entries.length === 0 ? (
