@@ -373,6 +373,34 @@ describe('events from the desktop host', () => {
     expect(seen).toEqual(['A:1\n', 'B:1\n', 'A:2\n', 'A:3\n', 'C:3\n']);
   });
 
+  it('takes one batch per frame while the page is drawn, and answers a call after the batches sent before it', async () => {
+    const frames: (() => void)[] = [];
+    vi.stubGlobal('document', { visibilityState: 'visible' });
+    vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
+    try {
+      const host = desktop();
+      const seen: string[] = [];
+      await apiBridge.onLog((event) => seen.push(event.text));
+      await settle();
+      for (const text of ['1\n', '2\n', '3\n']) host.send([['orvane:log', 'stdout', [text]]]);
+      expect(seen).toEqual(['1\n']);
+      // A batch that waits is not reported handled: the shell sends no more meanwhile.
+      expect(host.handledBatches).toBe(1);
+      for (const frame of frames.splice(0)) frame();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(seen).toEqual(['1\n', '2\n']);
+
+      host.respond = () => 'hold';
+      const answered = apiBridge.isRunning().then(() => [...seen]);
+      await settle();
+      host.answer(host.callsNamed('is_running')[0]!.id, true);
+      expect(await answered).toEqual(['1\n', '2\n', '3\n']);
+      expect(host.handledBatches).toBe(3);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('keeps delivering the batch when one listener throws', async () => {
     const host = desktop();
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -8,10 +8,12 @@
 // the list itself is parsed once, here. After each batch the page calls
 // eventsHandled(), and the shell sends the next one only then: a flood of output
 // goes no faster than the page takes it in, and batches never queue up in front of
-// its drawing.
+// its drawing. While the page is drawn it handles at most one batch per frame
+// (batchPacer.ts); a reply is settled only after the batches that came before it.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
 // (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
 
+import { BatchPacer, pageFrameClock } from './batchPacer';
 import type { Unsubscribe } from './types';
 
 interface QtSignal<Args extends unknown[]> {
@@ -172,14 +174,18 @@ function connect(transport: unknown): Connection {
         reject(new Error('The desktop host channel has no usable "host" object.'));
         return;
       }
-      host.reply.connect((id, ok, text) => settle(connection, id, ok, text));
-      host.events.connect((batchJson) => {
+      const pacer = new BatchPacer((batchJson) => {
         try {
           dispatch(connection, batchJson);
         } finally {
           host.eventsHandled();
         }
+      }, pageFrameClock());
+      host.reply.connect((id, ok, text) => {
+        pacer.drain();
+        settle(connection, id, ok, text);
       });
+      host.events.connect((batchJson) => pacer.receive(batchJson));
       resolve(host);
     });
   });
