@@ -1,4 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
+import type { CSSProperties } from 'react';
 import { apiBridge, hostPlatform } from './bridge';
 import { PRESETS } from './catalogue';
 import { exportScript } from './export';
@@ -63,6 +64,15 @@ function ThemeDialog(props: Omit<ThemeModalProps, 'currentTheme' | 'onSelectThem
 function VaultDialog(props: Omit<AssetVaultModalProps, 'customFolders'>) {
   return <AssetVaultModal {...props} customFolders={useCustomFolders()} />;
 }
+
+/**
+ * A tab panel kept while another is shown: its contents are neither drawn, laid out
+ * nor reached with the keyboard, and keep what they had. It lies beneath the page, so
+ * the shown panel above it takes the pointer, and it is hidden from screen readers
+ * (aria-hidden) as well. No inherited property changes, which would make the engine
+ * work out the style of every element of the panel again at each switch.
+ */
+const HIDDEN_PANEL: CSSProperties = { contentVisibility: 'hidden', zIndex: -1 };
 
 export default function App() {
   return (
@@ -185,7 +195,17 @@ function Workspace() {
         className="relative flex min-h-0 flex-1 flex-col overflow-hidden"
         data-testid="work-area"
       >
-        {activeTab === 'flags' && <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />}
+        {/* The option editor stays built while another tab is shown: coming back to it
+            shows it as it was left, its scroll position too, instead of building every
+            card again. */}
+        <div
+          className="absolute inset-0 flex flex-col"
+          style={activeTab === 'flags' ? undefined : HIDDEN_PANEL}
+          aria-hidden={activeTab === 'flags' ? undefined : true}
+          data-testid="options-panel"
+        >
+          <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />
+        </div>
         {activeTab === 'terminal' && (
           <ConsoleTab
             logStore={server.logStore}

@@ -238,6 +238,56 @@ describe('keyboard and screen-reader use of the page', () => {
     await press('F1');
   });
 
+  test('the option editor, kept while another tab is shown, is out of reach there and comes back as it was', async () => {
+    await press('F1');
+    await present(sel('flag-card'));
+    // Something to come back to: the grid scrolled down, and a mark on its first card.
+    const before = await app.page.evaluate(() => {
+      const grid = document.querySelector('[data-testid="options-grid"]');
+      grid.scrollTop = 300;
+      document.querySelector('[data-flag-id]').e2eMark = 'kept';
+      return grid.scrollTop;
+    });
+    assert.ok(before > 0, 'the grid scrolls');
+    await press('F2');
+    await present(sel('console-list'));
+
+    // Not read: no option's controls in the engine's accessibility tree.
+    const all = await controls();
+    assert.deepEqual(all.filter((c) => /Context Size/.test(c.name)), [], 'no option control is read on the console tab');
+    assert.equal(all.filter((c) => c.role === 'switch').length, 0, 'no option switch is read');
+    // Not reached with Tab: the focus walks the window and never enters the editor.
+    await focusMenuBar();
+    const visited = [];
+    for (let i = 0; i < 40; i += 1) {
+      await press('Tab');
+      visited.push(await app.page.evaluate(() => ({
+        inEditor: document.activeElement?.closest('[data-testid="options-panel"]') !== null,
+        id: document.activeElement?.getAttribute('data-testid'),
+      })));
+    }
+    assert.deepEqual(visited.filter((v) => v.inEditor), [], 'Tab never stops in the hidden editor');
+    assert.ok(visited.some((v) => v.id === 'console-filter'), `Tab reaches the console (${visited.map((v) => v.id).join(' ')})`);
+    // Not under the pointer: the console takes a click anywhere over it.
+    const hit = await app.page.evaluate(() => {
+      const list = document.querySelector('[data-testid="console-panel"]').getBoundingClientRect();
+      const at = document.elementFromPoint(list.x + list.width / 2, list.y + list.height / 2);
+      return { inConsole: at?.closest('[data-testid="console-panel"]') !== null, inEditor: at?.closest('[data-testid="options-panel"]') !== null };
+    });
+    assert.deepEqual(hit, { inConsole: true, inEditor: false });
+
+    // Back on the options tab: the same cards, where they were left.
+    await press('F1');
+    await present(`[data-testid="tab-flags"][aria-selected="true"]`);
+    const after = await app.page.evaluate(() => ({
+      scrollTop: document.querySelector('[data-testid="options-grid"]').scrollTop,
+      mark: document.querySelector('[data-flag-id]').e2eMark,
+    }));
+    assert.deepEqual(after, { scrollTop: before, mark: 'kept' });
+    assert.ok((await controls()).some((c) => c.role === 'switch'), 'the option switches are read again');
+    await app.page.evaluate(() => { document.querySelector('[data-testid="options-grid"]').scrollTop = 0; });
+  });
+
   test('the focus ring is drawn in the accent of each of the seven themes', async () => {
     await focusMenuBar();
     await press('Control+T');
