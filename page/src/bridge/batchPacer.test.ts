@@ -71,7 +71,7 @@ describe('pacing of event batches', () => {
     expect(handled).toEqual(['a', 'b', 'c']);
   });
 
-  it('does not wait for a frame that does not come', () => {
+  it('does not wait for frames that do not come, and paces again once they do', () => {
     const clock = new FakeClock();
     const { handled, pacer: p } = pacer(clock);
     p.receive('a');
@@ -80,9 +80,17 @@ describe('pacing of event batches', () => {
     expect(handled).toEqual(['a']);
     clock.advance(1);
     expect(handled).toEqual(['a', 'b']);
-    // The late frame, when it comes, handles nothing twice.
+    // No frame came: the next batches go in at once.
+    p.receive('c');
+    p.receive('d');
+    expect(handled).toEqual(['a', 'b', 'c', 'd']);
+    // A frame comes: one batch per frame again, nothing handled twice.
     clock.frame();
-    expect(handled).toEqual(['a', 'b']);
+    p.receive('e');
+    p.receive('f');
+    expect(handled).toEqual(['a', 'b', 'c', 'd', 'e']);
+    clock.frame();
+    expect(handled).toEqual(['a', 'b', 'c', 'd', 'e', 'f']);
   });
 
   it('hands over everything waiting when drained, and goes on pacing after', () => {

@@ -16,7 +16,8 @@ export interface FrameClock {
 
 /**
  * How long a waiting batch waits for a frame that does not come (a window being
- * hidden, a page that stopped drawing) before it is handled anyway.
+ * hidden, a page that stopped drawing) before it is handled anyway. Batches then
+ * go in at once until a frame comes again.
  */
 export const FRAME_WAIT_MS = 100;
 
@@ -39,6 +40,7 @@ export class BatchPacer {
   private readonly waiting: unknown[] = [];
   private handledSinceFrame = false;
   private frameAwaited = false;
+  private framesStalled = false;
   private cancelWait: (() => void) | null = null;
 
   constructor(
@@ -59,7 +61,7 @@ export class BatchPacer {
 
   private pump(): void {
     while (this.waiting.length > 0) {
-      if (this.handledSinceFrame && this.clock?.drawing()) {
+      if (this.handledSinceFrame && !this.framesStalled && this.clock?.drawing()) {
         this.awaitFrame();
         return;
       }
@@ -88,6 +90,7 @@ export class BatchPacer {
       this.cancelWait?.();
       this.cancelWait = null;
       this.handledSinceFrame = false;
+      this.framesStalled = !afterFrame;
       // From the frame's start, the next batch waits until the frame has been drawn.
       if (afterFrame) clock.after(0, () => this.pump());
       else this.pump();
