@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { apiBridge, hasDesktopHost } from './apiBridge';
+import { FRAME_WAIT_MS } from './batchPacer';
 import { FakeDesktopHost, removeHosts, settle } from '../test/fakeDesktopHost';
 import { rewriteExtension, rewriteFilters } from './filters';
 import type { LogEvent, StatusEvent } from './types';
@@ -377,6 +378,12 @@ describe('events from the desktop host', () => {
     const frames: (() => void)[] = [];
     vi.stubGlobal('document', { visibilityState: 'visible' });
     vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.push(callback));
+    // The frames come when the test draws them, however slow the machine: the wait for
+    // a frame that does not come never ends here.
+    const realTimeout = globalThis.setTimeout;
+    vi.stubGlobal('setTimeout', (callback: () => void, ms?: number) =>
+      ms !== undefined && ms >= FRAME_WAIT_MS ? 0 : realTimeout(callback, ms),
+    );
     try {
       const host = desktop();
       const seen: string[] = [];
@@ -396,6 +403,33 @@ describe('events from the desktop host', () => {
       host.answer(host.callsNamed('is_running')[0]!.id, true);
       expect(await answered).toEqual(['1\n', '2\n', '3\n']);
       expect(host.handledBatches).toBe(3);
+
+      // A batch that takes too long goes on after the next frame, where it stopped.
+      let time = 0;
+      vi.spyOn(performance, 'now').mockImplementation(() => (time += 5));
+      const statuses: string[] = [];
+      await apiBridge.onStatus((event) => statuses.push(`${seen.length}:${event.state}`));
+      await settle();
+      seen.length = 0;
+      const run = (from: number, n: number) => Array.from({ length: n }, (_, i) => `${from + i}\n`);
+      host.send([
+        ['orvane:log', 'stdout', run(0, 600)],
+        ['orvane:status', { state: 'stopped' }],
+        ['orvane:log', 'stderr', run(600, 300)],
+        ['orvane:log', { type: 'stdout', text: '900\n' }],
+      ]);
+      let frameCount = 0;
+      while (frames.length > 0 && frameCount < 20) {
+        // Reported handled only once all of it is.
+        expect(host.handledBatches).toBe(seen.length === 901 ? 4 : 3);
+        frameCount += 1;
+        for (const frame of frames.splice(0)) frame();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+      expect(frameCount).toBeGreaterThan(2);
+      expect(seen).toEqual(run(0, 901));
+      expect(statuses).toEqual(['600:stopped']);
+      expect(host.handledBatches).toBe(4);
     } finally {
       vi.unstubAllGlobals();
     }

@@ -1,8 +1,10 @@
-// When the shell's event batches are handled. While the page is drawn, at most one
-// batch is handled between two display frames: in a flood of output a batch arrives
-// whenever the page has taken in the one before, and handling each at once would let
-// two or three run back to back ahead of the next frame. A batch that waits for a
-// frame is not yet reported handled, so the shell sends no more meanwhile.
+// When the shell's event batches are taken in. While the page is drawn, at most one
+// batch is begun between two display frames, and no batch keeps the page from its
+// next frame for long: in a flood of output a batch arrives whenever the page has
+// taken in the one before, and handling each at once would let two or three run back
+// to back ahead of the next frame, or one run long (the first of a flood, before the
+// engine has compiled the code that reads it; any of them on a slow machine). A batch
+// is reported handled only when all of it is, so the shell sends no more meanwhile.
 
 /** What the pacer needs of the page's display. */
 export interface FrameClock {
@@ -12,7 +14,16 @@ export interface FrameClock {
   requestFrame(callback: () => void): void;
   /** Calls back after `ms` milliseconds; the answer cancels the call. */
   after(ms: number, callback: () => void): () => void;
+  /** Milliseconds on a steady clock. */
+  now(): number;
 }
+
+/**
+ * The work of handling one batch: handles its events in order until all are handled
+ * (answering true) or `more` answers false (answering false, to be called again
+ * later, where it stopped). It asks `more` every so many events.
+ */
+export type BatchWork = (more: () => boolean) => boolean;
 
 /**
  * How long a waiting batch waits for a frame that does not come (a window being
@@ -20,6 +31,9 @@ export interface FrameClock {
  * go in at once until a frame comes again.
  */
 export const FRAME_WAIT_MS = 100;
+
+/** How long the work on batches may run between two frames, half of a 60 Hz frame. */
+export const WORK_BUDGET_MS = 8;
 
 /** The page's own display, when it has one. */
 export function pageFrameClock(): FrameClock | null {
@@ -33,49 +47,70 @@ export function pageFrameClock(): FrameClock | null {
       const timer = setTimeout(callback, ms);
       return () => clearTimeout(timer);
     },
+    now: () => performance.now(),
   };
 }
 
 export class BatchPacer {
   private readonly waiting: unknown[] = [];
-  private handledSinceFrame = false;
+  /** The batch begun and not yet handled to its end. */
+  private current: BatchWork | null = null;
+  private workedSinceFrame = false;
   private frameAwaited = false;
   private framesStalled = false;
   private cancelWait: (() => void) | null = null;
 
+  /**
+   * `begin` reads a batch and answers the work of handling it; `finish` is called once
+   * for each batch, in order, when all of it has been handled.
+   */
   constructor(
-    private readonly handle: (batch: unknown) => void,
+    private readonly begin: (batch: unknown) => BatchWork,
+    private readonly finish: () => void,
     private readonly clock: FrameClock | null,
   ) {}
 
-  /** Takes a batch in: handled now, or after the next frame when one was handled since the last. */
+  /** Takes a batch in: handled now, or after the next frame when work was done since the last. */
   receive(batch: unknown): void {
     this.waiting.push(batch);
     this.pump();
   }
 
-  /** Handles every waiting batch now: a command's answer comes after the events sent before it. */
+  /** Handles every batch begun or waiting, now: a command's answer comes after the events sent before it. */
   drain(): void {
-    while (this.waiting.length > 0) this.handleNext();
+    while (this.current !== null || this.waiting.length > 0) this.work(() => true);
+  }
+
+  private paced(): boolean {
+    return this.clock !== null && !this.framesStalled && this.clock.drawing();
   }
 
   private pump(): void {
-    while (this.waiting.length > 0) {
-      if (this.handledSinceFrame && !this.framesStalled && this.clock?.drawing()) {
+    while (this.current !== null || this.waiting.length > 0) {
+      if (this.workedSinceFrame && this.paced()) {
         this.awaitFrame();
         return;
       }
-      this.handleNext();
+      const clock = this.clock;
+      if (clock !== null && this.paced()) {
+        const end = clock.now() + WORK_BUDGET_MS;
+        this.work(() => clock.now() < end);
+      } else {
+        this.work(() => true);
+      }
     }
   }
 
-  private handleNext(): void {
-    const batch = this.waiting.shift();
+  /** Goes on with the batch begun, or begins the next, for as long as `more` allows. */
+  private work(more: () => boolean): void {
+    if (this.current === null) this.current = this.begin(this.waiting.shift());
     if (this.clock) {
-      this.handledSinceFrame = true;
+      this.workedSinceFrame = true;
       this.awaitFrame();
     }
-    this.handle(batch);
+    if (!this.current(more)) return;
+    this.current = null;
+    this.finish();
   }
 
   private awaitFrame(): void {
@@ -89,9 +124,9 @@ export class BatchPacer {
       this.frameAwaited = false;
       this.cancelWait?.();
       this.cancelWait = null;
-      this.handledSinceFrame = false;
+      this.workedSinceFrame = false;
       this.framesStalled = !afterFrame;
-      // From the frame's start, the next batch waits until the frame has been drawn.
+      // From the frame's start, the next work waits until the frame has been drawn.
       if (afterFrame) clock.after(0, () => this.pump());
       else this.pump();
     };

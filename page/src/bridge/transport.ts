@@ -8,12 +8,14 @@
 // the list itself is parsed once, here. After each batch the page calls
 // eventsHandled(), and the shell sends the next one only then: a flood of output
 // goes no faster than the page takes it in, and batches never queue up in front of
-// its drawing. While the page is drawn it handles at most one batch per frame
+// its drawing. While the page is drawn it takes in at most one batch between two
+// frames, and a batch that takes too long goes on after the next frame
 // (batchPacer.ts); a reply is settled only after the batches that came before it.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
 // (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
 
 import { BatchPacer, pageFrameClock } from './batchPacer';
+import type { BatchWork } from './batchPacer';
 import type { Unsubscribe } from './types';
 
 interface QtSignal<Args extends unknown[]> {
@@ -114,45 +116,73 @@ function deliver(listeners: readonly Listener[], payload: unknown): void {
   }
 }
 
-function dispatch(connection: Connection, batchJson: unknown): void {
+/** How many events are delivered between two looks at whether the work may go on. */
+const EVENTS_PER_LOOK = 256;
+
+/**
+ * Reads one batch and returns the work of delivering its events, in order. The work
+ * can stop between two events, when `more` says so, and go on where it stopped: it
+ * answers true once every event is delivered. A batch that cannot be read is
+ * reported, and its work is done at once.
+ */
+function dispatch(connection: Connection, batchJson: unknown): BatchWork {
+  const done: BatchWork = () => true;
   if (typeof batchJson !== 'string') {
     report(new Error('The host sent an event batch that is not JSON text.'));
-    return;
+    return done;
   }
   let batch: unknown;
   try {
     batch = JSON.parse(batchJson);
   } catch {
     report(new Error(`The host sent an event batch that is not valid JSON: ${String(batchJson).slice(0, 200)}`));
-    return;
+    return done;
   }
   if (!Array.isArray(batch)) {
     report(new Error('The host sent an event batch that is not a list.'));
-    return;
+    return done;
   }
-  for (const item of batch) {
-    if (!Array.isArray(item) || typeof item[0] !== 'string') {
-      report(new Error(`The host sent a malformed event: ${JSON.stringify(item)}`));
-      continue;
-    }
-    if (item.length === 3) {
-      const [name, type, texts] = item as [string, unknown, unknown];
-      if (typeof type !== 'string' || !Array.isArray(texts)) {
-        report(new Error(`The host sent a malformed run of lines: ${JSON.stringify(item).slice(0, 200)}`));
+  const items: unknown[] = batch;
+  let at = 0;
+  // Within a run of lines: the next line's place.
+  let line = 0;
+  return (more) => {
+    let count = 0;
+    const goOn = () => ++count % EVENTS_PER_LOOK !== 0 || more();
+    for (; at < items.length; at += 1, line = 0) {
+      const item = items[at];
+      if (!Array.isArray(item) || typeof item[0] !== 'string') {
+        report(new Error(`The host sent a malformed event: ${JSON.stringify(item)}`));
         continue;
       }
-      for (const text of texts) {
-        // Looked up for each line: each is an event of its own, and a handler may
-        // subscribe or end a subscription while the run is delivered.
-        const listeners = connection.listeners.get(name);
-        if (!listeners) break;
-        deliver(listeners, { type, text });
+      if (item.length === 3) {
+        const [name, type, texts] = item as [string, unknown, unknown];
+        if (typeof type !== 'string' || !Array.isArray(texts)) {
+          report(new Error(`The host sent a malformed run of lines: ${JSON.stringify(item).slice(0, 200)}`));
+          continue;
+        }
+        while (line < texts.length) {
+          // Looked up for each line: each is an event of its own, and a handler may
+          // subscribe or end a subscription while the run is delivered.
+          const listeners = connection.listeners.get(name);
+          if (!listeners) break;
+          const text: unknown = texts[line];
+          line += 1;
+          deliver(listeners, { type, text });
+          if (!goOn()) return false;
+        }
+        continue;
       }
-      continue;
+      const listeners = connection.listeners.get(item[0]);
+      if (listeners) deliver(listeners, item[1]);
+      if (!goOn()) {
+        at += 1;
+        line = 0;
+        return false;
+      }
     }
-    const listeners = connection.listeners.get(item[0]);
-    if (listeners) deliver(listeners, item[1]);
-  }
+    return true;
+  };
 }
 
 function connect(transport: unknown): Connection {
@@ -174,13 +204,11 @@ function connect(transport: unknown): Connection {
         reject(new Error('The desktop host channel has no usable "host" object.'));
         return;
       }
-      const pacer = new BatchPacer((batchJson) => {
-        try {
-          dispatch(connection, batchJson);
-        } finally {
-          host.eventsHandled();
-        }
-      }, pageFrameClock());
+      const pacer = new BatchPacer(
+        (batchJson) => dispatch(connection, batchJson),
+        () => host.eventsHandled(),
+        pageFrameClock(),
+      );
       host.reply.connect((id, ok, text) => {
         pacer.drain();
         settle(connection, id, ok, text);
