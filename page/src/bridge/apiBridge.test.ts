@@ -398,10 +398,18 @@ describe('events from the desktop host', () => {
       expect(seen).toEqual(['1\n', '2\n']);
 
       host.respond = () => 'hold';
-      const answered = apiBridge.isRunning().then(() => [...seen]);
+      let answered: string[] | null = null;
+      void apiBridge.isRunning().then(() => (answered = [...seen]));
       await settle();
       host.answer(host.callsNamed('is_running')[0]!.id, true);
-      expect(await answered).toEqual(['1\n', '2\n', '3\n']);
+      await settle();
+      // The answer waits its turn, behind the batch sent before it.
+      expect(answered).toBeNull();
+      for (let frame = 0; frame < 5 && answered === null; frame += 1) {
+        for (const callback of frames.splice(0)) callback();
+        await settle();
+      }
+      expect(answered).toEqual(['1\n', '2\n', '3\n']);
       expect(host.handledBatches).toBe(3);
 
       // A batch that takes too long goes on after the next frame, where it stopped.
@@ -418,15 +426,17 @@ describe('events from the desktop host', () => {
         ['orvane:log', 'stderr', run(600, 300)],
         ['orvane:log', { type: 'stdout', text: '900\n' }],
       ]);
-      let frameCount = 0;
-      while (frames.length > 0 && frameCount < 20) {
+      // What has been delivered after the send and after each frame.
+      const steps = [seen.length];
+      while (frames.length > 0 && steps.length < 20) {
         // Reported handled only once all of it is.
         expect(host.handledBatches).toBe(seen.length === 901 ? 4 : 3);
-        frameCount += 1;
         for (const frame of frames.splice(0)) frame();
         await new Promise((resolve) => setTimeout(resolve, 0));
+        steps.push(seen.length);
       }
-      expect(frameCount).toBeGreaterThan(2);
+      const turns = steps.filter((n, i) => n > (steps[i - 1] ?? 0));
+      expect(turns.length).toBeGreaterThan(1);
       expect(seen).toEqual(run(0, 901));
       expect(statuses).toEqual(['600:stopped']);
       expect(host.handledBatches).toBe(4);

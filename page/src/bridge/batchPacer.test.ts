@@ -137,17 +137,20 @@ describe('pacing of event batches', () => {
     expect(log.slice(8)).toEqual(['e', '|', 'f', '|']);
   });
 
-  it('hands over everything begun or waiting when drained, and goes on pacing after', () => {
+  it('calls back after the batches taken in before, in its turn', () => {
     const clock = new FakeClock();
     const { log, pacer: p } = pacer(clock, 1);
+    p.afterBatches(() => log.push('answer 1'));
+    expect(log).toEqual(['answer 1']);
     const events = Array.from({ length: 2 * WORK_BUDGET_MS }, (_, i) => `e${i}`);
     p.receive(events.join(' '));
+    p.afterBatches(() => log.push('answer 2'));
     p.receive('b');
-    p.drain();
-    expect(log).toEqual([...events, '|', 'b', '|']);
-    p.receive('c');
-    expect(log.slice(-2)).toEqual(['b', '|']);
+    expect(log).toEqual(['answer 1', ...events.slice(0, WORK_BUDGET_MS)]);
     clock.frame();
-    expect(log.slice(-2)).toEqual(['c', '|']);
+    expect(log).toEqual(['answer 1', ...events, '|']);
+    // Its own turn comes after the next frame, and the batch after it follows.
+    clock.frame();
+    expect(log).toEqual(['answer 1', ...events, '|', 'answer 2', 'b', '|']);
   });
 });

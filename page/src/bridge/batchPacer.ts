@@ -51,6 +51,11 @@ export function pageFrameClock(): FrameClock | null {
   };
 }
 
+/** A call waiting in the queue for the batches before it. */
+class AfterBatches {
+  constructor(readonly callback: () => void) {}
+}
+
 export class BatchPacer {
   private readonly waiting: unknown[] = [];
   /** The batch begun and not yet handled to its end. */
@@ -76,9 +81,17 @@ export class BatchPacer {
     this.pump();
   }
 
-  /** Handles every batch begun or waiting, now: a command's answer comes after the events sent before it. */
-  drain(): void {
-    while (this.current !== null || this.waiting.length > 0) this.work(() => true);
+  /**
+   * Calls `callback` once every batch taken in so far has been handled: at once when
+   * none is waiting, else in its place after them (a command's answer comes after the
+   * events sent before it, and waits its turn rather than hurrying them along).
+   */
+  afterBatches(callback: () => void): void {
+    if (this.current === null && this.waiting.length === 0) {
+      callback();
+      return;
+    }
+    this.waiting.push(new AfterBatches(callback));
   }
 
   private paced(): boolean {
@@ -103,7 +116,14 @@ export class BatchPacer {
 
   /** Goes on with the batch begun, or begins the next, for as long as `more` allows. */
   private work(more: () => boolean): void {
-    if (this.current === null) this.current = this.begin(this.waiting.shift());
+    if (this.current === null) {
+      const next = this.waiting.shift();
+      if (next instanceof AfterBatches) {
+        next.callback();
+        return;
+      }
+      this.current = this.begin(next);
+    }
     if (this.clock) {
       this.workedSinceFrame = true;
       this.awaitFrame();

@@ -10,7 +10,7 @@
 // goes no faster than the page takes it in, and batches never queue up in front of
 // its drawing. While the page is drawn it takes in at most one batch between two
 // frames, and a batch that takes too long goes on after the next frame
-// (batchPacer.ts); a reply is settled only after the batches that came before it.
+// (batchPacer.ts); a reply is settled in its turn, after the batches that came before it.
 // This module is the only code that touches qt.webChannelTransport and QWebChannel
 // (the shell injects Qt's qwebchannel.js, which defines window.QWebChannel).
 
@@ -209,10 +209,7 @@ function connect(transport: unknown): Connection {
         () => host.eventsHandled(),
         pageFrameClock(),
       );
-      host.reply.connect((id, ok, text) => {
-        pacer.drain();
-        settle(connection, id, ok, text);
-      });
+      host.reply.connect((id, ok, text) => pacer.afterBatches(() => settle(connection, id, ok, text)));
       host.events.connect((batchJson) => pacer.receive(batchJson));
       resolve(host);
     });
