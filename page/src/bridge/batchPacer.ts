@@ -99,18 +99,18 @@ export class BatchPacer {
   }
 
   private pump(): void {
+    const clock = this.clock;
     while (this.current !== null || this.waiting.length > 0) {
-      if (this.workedSinceFrame && this.paced()) {
+      if (clock === null || !this.paced()) {
+        this.work(() => true);
+        continue;
+      }
+      if (this.workedSinceFrame) {
         this.awaitFrame();
         return;
       }
-      const clock = this.clock;
-      if (clock !== null && this.paced()) {
-        const end = clock.now() + WORK_BUDGET_MS;
-        this.work(() => clock.now() < end);
-      } else {
-        this.work(() => true);
-      }
+      const end = clock.now() + WORK_BUDGET_MS;
+      this.work(() => clock.now() < end);
     }
   }
 

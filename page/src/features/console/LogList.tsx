@@ -62,8 +62,8 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   const [viewHeight, setViewHeight] = useState(UNMEASURED_VIEW_PX);
   const [measuredTimes, setMeasuredTimes] = useState(0);
 
-  const heights = useRef(new WeakMap<LogEntry, number>()).current;
-  const rowOf = useRef(new WeakMap<Element, LogEntry>()).current;
+  const [heights] = useState(() => new WeakMap<LogEntry, number>());
+  const [rowOf] = useState(() => new WeakMap<Element, LogEntry>());
   const [observer] = useState(() =>
     typeof ResizeObserver === 'function'
       ? new ResizeObserver((records) => {
@@ -171,7 +171,7 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     }
   }, [entries, measuredTimes, autoScroll, total, viewHeight]);
 
-  const keys = useRef(new RowKeys()).current;
+  const [keys] = useState(() => new RowKeys());
   const drawn = entries.slice(first, end);
   const rowKeys = keys.next(drawn);
   const rows: ReactNode[] = drawn.map((entry, i) => <LogRow key={rowKeys[i]} entry={entry} observer={observer} rowOf={rowOf} />);
