@@ -4,7 +4,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup setup-test page typecheck lint build format format-check run test test-core test-page test-e2e test-windows bench clean
+.PHONY: all setup setup-test page typecheck lint configure build build-program format format-check run install uninstall \
+  test test-core test-page test-e2e test-windows bench clean
 .DELETE_ON_ERROR:
 
 all: build
@@ -43,14 +44,21 @@ else ifneq ($(file < $(BUILD)/.cmake-flags),$(CMAKE_FLAGS))
 CONFIGURE := yes
 endif
 
-build: page
+configure: page
 ifeq ($(CONFIGURE),yes)
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	printf '%s\n' '$(CMAKE_FLAGS)' > $(BUILD)/.cmake-flags
 endif
 	@[ "$(WERROR)" != ON ] || grep -qx 'ORVANE_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DORVANE_WERROR=ON
+
+# Everything: the program, the tests, the benchmarks.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The program alone: what running and installing need.
+build-program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
 
 # The C++ sources in the style of .clang-format: `make format` rewrites them,
 # `make format-check` (part of `make test`) fails on any difference.
@@ -63,8 +71,19 @@ format:
 format-check: | setup
 	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
-run: build
+run: build-program
 	scripts/run.sh $(BUILD)/src/shell/orvane
+
+# Installs the program, its desktop entry and its icons under PREFIX (DESTDIR stages);
+# `make uninstall` with the same PREFIX removes exactly those files. For one user:
+# `make install PREFIX=~/.local`.
+PREFIX ?= /usr/local
+
+install: build-program
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall: configure
+	cmake -DPREFIX=$(PREFIX) -P $(BUILD)/uninstall.cmake
 
 # The tests build with warnings as errors (kept on in that build folder afterwards).
 test: SETUP_FLAGS = --test

@@ -28,7 +28,7 @@ for size in 16 24 32 48 64 128 256 512; do png "$size" "$work/$size.png"; done
 
 cp "$work/512.png" page/public/icon.png
 cp "$work/512.png" icons/icon.png
-cp "$work/32.png" icons/32x32.png
+for size in 16 24 32 48; do cp "$work/$size.png" "icons/${size}x${size}.png"; done
 cp "$work/128.png" icons/128x128.png
 cp "$work/256.png" icons/128x128@2x.png
 cp "$work/64.png" icons/tray.png

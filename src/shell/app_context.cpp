@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "orvane/version.hpp"
@@ -27,6 +28,18 @@ QImage load_window_icon() {
     return image;
 }
 
+// The packaging icons built in beside it, smallest first.
+QList<QImage> load_icon_sizes() {
+    QList<QImage> images;
+    QDirIterator it(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files);
+    while (it.hasNext()) {
+        QImage image(it.next());
+        if (!image.isNull() && image.width() == image.height()) images.append(image);
+    }
+    std::sort(images.begin(), images.end(), [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+    return images;
+}
+
 }  // namespace
 
 PageAssets PageAssets::embedded() {
@@ -44,12 +57,8 @@ PageAssets PageAssets::embedded() {
 AppContext build_app_context(PageAssets assets) {
     AppContext context;
     context.identity = Identity{
-        QStringLiteral("Orvane"),
-        QStringLiteral(ORVANE_VERSION),
-        QStringLiteral("com.tessaly.orvane"),
-        QStringLiteral("Tessaly"),
-        QStringLiteral("Native Desktop Cockpit & Flag Configurator for llama-server & llama.cpp"),
-        QStringLiteral("orvane"),
+        QStringLiteral(ORVANE_PRODUCT_NAME), QStringLiteral(ORVANE_VERSION),     QStringLiteral(ORVANE_APP_ID),
+        QStringLiteral(ORVANE_ORGANISATION), QStringLiteral(ORVANE_DESCRIPTION), QStringLiteral(ORVANE_PACKAGE_NAME),
     };
     context.window = WindowSettings{
         QStringLiteral("main"), QStringLiteral("index.html"), context.identity.product_name, QSize(1480, 960),
@@ -60,6 +69,7 @@ AppContext build_app_context(PageAssets assets) {
     }
     context.assets = std::move(assets);
     context.window_icon = load_window_icon();
+    context.icon_sizes = load_icon_sizes();
     context.tray_icon = QImage(QStringLiteral(":/icons/tray.png"));
     return context;
 }

@@ -2,6 +2,7 @@
 // What the program is and how its one window looks: fixed when the program is built.
 
 #include <QImage>
+#include <QList>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -43,7 +44,9 @@ struct AppContext {
     WindowSettings window;
     PageAssets assets;
     QImage window_icon;  // 32 x 32 RGBA; null when the program was built without icons
-    QImage tray_icon;    // null when not built in
+    // The logo at every size built in (16 to 512 pixels), for the window's icon set.
+    QList<QImage> icon_sizes;
+    QImage tray_icon;  // null when not built in
 };
 
 // Builds the context from the stored page files. Throws std::runtime_error when the

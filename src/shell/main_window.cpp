@@ -101,6 +101,25 @@ protected:
 
 }  // namespace
 
+QIcon window_icon(const AppContext& context) {
+    QIcon icon;
+    // The built-in 32 x 32 image stands for its size; the logo's other sizes beside it.
+    if (!context.window_icon.isNull()) icon.addPixmap(QPixmap::fromImage(context.window_icon));
+    for (const QImage& image : context.icon_sizes) {
+        if (image.width() != context.window_icon.width() || context.window_icon.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
+}
+
+void bring_to_front(QWidget& window) {
+    window.show();
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.raise();
+    window.activateWindow();
+}
+
 std::unique_ptr<QWebEngineProfile> create_page_profile(const AppContext& context) {
     auto profile = std::make_unique<QWebEngineProfile>(context.identity.package_name);
     auto* handler = new PageSchemeHandler(context.assets, profile.get());
@@ -114,7 +133,7 @@ std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QW
     auto view = std::make_unique<MainView>();
     view->setObjectName(settings.label);
     view->setWindowTitle(settings.title);
-    if (!context.window_icon.isNull()) view->setWindowIcon(QIcon(QPixmap::fromImage(context.window_icon)));
+    view->setWindowIcon(window_icon(context));
     view->setMinimumSize(settings.min_inner_size);
     view->resize(settings.inner_size);
 

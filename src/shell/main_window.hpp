@@ -1,9 +1,11 @@
 #pragma once
 // The window "main": a web view showing the stored page, with the bridge on its channel.
 
+#include <QIcon>
 #include <QString>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWidget>
 
 #include <memory>
 
@@ -17,6 +19,13 @@ class Opener;
 // The persistent profile the page runs in: local storage survives restarts. Serves the
 // stored page files under its own scheme.
 std::unique_ptr<QWebEngineProfile> create_page_profile(const AppContext& context);
+
+// The window's icon: the logo at every size the context holds.
+QIcon window_icon(const AppContext& context);
+
+// Shows the window in front of the others, also when it is hidden or minimised, and
+// gives it the keyboard focus.
+void bring_to_front(QWidget& window);
 
 // Makes and shows the window and starts loading "index.html". nullptr with `error` set
 // when the window or its web view cannot be made.

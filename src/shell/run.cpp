@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -30,6 +31,7 @@
 #include "shell/opener.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/secrets.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/tray.hpp"
 #include "shell/web_page.hpp"
 
@@ -100,6 +102,7 @@ int run() {
     bridge.set_before_answer([&events] { events.flush_all(); });
     bridge.set_on_events_handled([&events] { events.handled(); });
 
+    QString error;
     // The application context, built on a thread of its own.
     ContextThreadResult built = build_context_on_thread(PageAssets::embedded());
     if (built.status == ContextThreadResult::Status::ThreadFailed) {
@@ -113,12 +116,27 @@ int run() {
     const AppContext context = std::move(*built.context);
     apply_identity(context.identity);
 
+    // One copy per profile: a later start shows the first copy's window and ends.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    switch (instance.claim(error)) {
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Handed: std::fputs(MSG_ALREADY_RUNNING, stderr); return 0;
+    case SingleInstance::Claim::NoAnswer: fail_start(error);
+    case SingleInstance::Claim::NoLock:
+        // The program can still run; only a second copy could not be kept away.
+        std::fprintf(stderr, "%s%s\n", MSG_NO_INSTANCE_LOCK, error.toLocal8Bit().constData());
+        error.clear();
+        break;
+    }
+
     // The window, then the tray step.
     std::unique_ptr<QWebEngineProfile> profile = create_page_profile(context);
-    QString error;
     std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, error);
     if (!window) fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + error);
     dialogs.set_parent_window(window.get());
+    QObject::connect(&instance, &SingleInstance::activationRequested, window.get(),
+                     [view = window.get()] { bring_to_front(*view); });
     auto* page = qobject_cast<WebPage*>(window->page());
 
     // The console's log file and nothing else arrives as a download.
@@ -159,6 +177,8 @@ int run() {
     } catch (const std::exception& failure) {
         fail_start(QString::fromLatin1(MSG_RUN_FAILED) + QString::fromUtf8(failure.what()));
     }
+
+    instance.stop_serving();
 
     // The end: no server outlives the program. Calls under way finish first, so that a
     // start still in flight cannot leave a server behind.

@@ -10,6 +10,9 @@ inline constexpr char MSG_CONTEXT_PANICKED[] = "creating the application context
 inline constexpr char MSG_SETUP_FAILED[] = "Failed to setup app: ";
 inline constexpr char MSG_SETUP_HOOK_ERROR[] = "error encountered during setup hook: ";
 inline constexpr char MSG_RUN_FAILED[] = "error while running the Orvane application: ";
+inline constexpr char MSG_ALREADY_RUNNING[] =
+    "Orvane is already running with this profile: its window was brought to the front.\n";
+inline constexpr char MSG_NO_INSTANCE_LOCK[] = "Orvane: a second copy cannot be kept from this profile: ";
 
 // The whole life of the program: start-up, the event loop, the end. Answers the exit
 // code.

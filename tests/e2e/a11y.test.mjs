@@ -207,9 +207,9 @@ describe('keyboard and screen-reader use of the page', () => {
     await press('ArrowRight'); // View
     await press('ArrowDown'); // opens it on "Options Matrix"
     let f = await focusInfo();
-    assert.equal(f.testId, 'menuitem-tab-flags');
+    assert.equal(f.testId, 'menuitem-tabFlags');
     await press('ArrowDown');
-    assert.equal((await focusInfo()).testId, 'menuitem-tab-terminal');
+    assert.equal((await focusInfo()).testId, 'menuitem-tabTerminal');
     await screenshot('a11y-menu-view');
     await press('Enter');
     await present(sel('console-panel'));
@@ -220,7 +220,7 @@ describe('keyboard and screen-reader use of the page', () => {
     // Escape closes an open menu and leaves the focus on its title.
     await press('ArrowDown');
     await press('ArrowRight');
-    assert.equal((await focusInfo()).testId, 'menuitem-vault');
+    assert.equal((await focusInfo()).testId, 'menuitem-openVault');
     await press('Escape');
     assert.equal((await focusInfo()).testId, 'menu-tools');
     assert.equal(await app.page.$(sel('menu-tools-dropdown')), null);

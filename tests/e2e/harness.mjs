@@ -78,6 +78,9 @@ export async function geometry(win) {
   return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
 }
 
+/** The tray menu's items, top to bottom. */
+export const TRAY_MENU = ['Show Dashboard', 'Hide to Tray', 'Quit Orvane'];
+
 // trayer runs with --edge top --align right --width 120 --height 32 on a 1600 px screen.
 export const TRAY_STRIP = { x: 1480, y: 0, width: 120, height: 32 };
 function inTrayStrip(g) {
@@ -363,6 +366,35 @@ export class App {
     }, { timeout });
   }
 
+  /**
+   * Opens the tray icon's menu with a right click and picks `item` ("Show Dashboard",
+   * "Hide to Tray", "Quit Orvane") by keyboard; `shot` names a screenshot of the open menu.
+   */
+  async trayChoose(item, { shot } = {}) {
+    const icon = await this.trayIcon();
+    const known = new Set(await visibleWindows('', this.pid));
+    await xdotool('mousemove', icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
+    await xdotool('click', 3);
+    const menu = await waitFor('the tray menu', async () => {
+      for (const w of await visibleWindows('', this.pid)) {
+        if (!known.has(w)) return w;
+      }
+      return null;
+    }, { timeout: 10000 });
+    const g = await geometry(menu);
+    if (g.height < 3 * 15) throw new Error(`the tray menu is not three items high (${g.width}x${g.height})`);
+    if (shot) await screenshot(shot);
+    await sleep(200);
+    const presses = Array(TRAY_MENU.indexOf(item) + 1).fill('Down');
+    await xdotool('key', ...presses, 'Return');
+    await waitFor('the menu to close', async () => !(await visibleWindows('', this.pid)).includes(menu), { timeout: 10000 });
+  }
+
+  /** Whether the main window is on the screen. */
+  async shown() {
+    return (await visibleWindows('^Orvane$', this.pid)).includes(this.window);
+  }
+
   async bridge() {
     if (!this.bridgeReady) {
       this.bridgeReady = this.page.evaluate(installInPage);
@@ -454,8 +486,8 @@ export class App {
  * without it every start gets a new, empty home. Links handed to the system opener are
  * written, one a line, to `${home}/opened.txt`.
  */
-export async function launch({ home = freshHome(), extraEnv = {}, name = 'app' } = {}) {
-  const port = await freePort();
+/** The environment of the program started with `home`: its profile, settings and opener live there. */
+function programEnv(home, extraEnv) {
   const fakeBin = path.join(home, 'fake-bin');
   fs.mkdirSync(fakeBin, { recursive: true });
   const opened = path.join(home, 'opened.txt');
@@ -463,20 +495,44 @@ export async function launch({ home = freshHome(), extraEnv = {}, name = 'app' }
   for (const tool of ['xdg-open', 'e2e-browser']) {
     fs.writeFileSync(path.join(fakeBin, tool), opener, { mode: 0o755 });
   }
+  return {
+    opened,
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_CONFIG_HOME: path.join(home, '.config'),
+      XDG_DATA_HOME: path.join(home, '.local', 'share'),
+      XDG_CACHE_HOME: path.join(home, '.cache'),
+      PATH: `${fakeBin}:${process.env.PATH}`,
+      BROWSER: path.join(fakeBin, 'e2e-browser'),
+      ...extraEnv,
+    },
+  };
+}
+
+/** Starts the program with `home` and no DevTools, its output in the artifacts: { child, exit, log() }. */
+export function spawnProgram({ home, extraEnv = {}, name = 'copy' }) {
+  fs.mkdirSync(env.artifacts, { recursive: true });
+  const logFile = path.join(env.artifacts, `${name}-${process.pid}-${++homeCounter}.log`);
+  const out = fs.openSync(logFile, 'w');
+  const child = spawn(env.program, [], {
+    env: programEnv(home, extraEnv).env,
+    cwd: home,
+    detached: true,
+    stdio: ['ignore', out, out],
+  });
+  fs.closeSync(out);
+  recordPid(child.pid);
+  const exit = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return { child, exit, log: () => fs.readFileSync(logFile, 'utf8') };
+}
+
+export async function launch({ home = freshHome(), extraEnv = {}, name = 'app' } = {}) {
+  const port = await freePort();
+  const { env: childEnv, opened } = programEnv(home, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...extraEnv });
   fs.mkdirSync(env.artifacts, { recursive: true });
   const logFile = path.join(env.artifacts, `${name}-${port}.log`);
   const out = fs.openSync(logFile, 'w');
-  const childEnv = {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: path.join(home, '.config'),
-    XDG_DATA_HOME: path.join(home, '.local', 'share'),
-    XDG_CACHE_HOME: path.join(home, '.cache'),
-    PATH: `${fakeBin}:${process.env.PATH}`,
-    BROWSER: path.join(fakeBin, 'e2e-browser'),
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-    ...extraEnv,
-  };
   const child = spawn(env.program, [], {
     env: childEnv,
     cwd: home,

@@ -3,38 +3,16 @@
 // ends the program with exit code 0 and takes a running server along.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, xdotool, waitFor, screenshot, visibleWindows, geometry, standinParams, alive } from './harness.mjs';
-
-const MENU = ['Show Dashboard', 'Hide to Tray', 'Quit Orvane'];
+import { launch, waitFor, screenshot, geometry, standinParams, alive } from './harness.mjs';
 
 test('the tray menu hides (server and page run on), shows, and quits taking the server along', async () => {
   const app = await launch({ name: 'tray' });
   try {
-    const icon = await app.trayIcon();
+    await app.trayIcon();
     await screenshot('tray-icon');
 
-    // Opens the icon's menu and picks an item by keyboard (first item: one Down).
-    const choose = async (item, shot) => {
-      const known = new Set(await visibleWindows('', app.pid));
-      await xdotool('mousemove', icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2));
-      await xdotool('click', 3);
-      const menu = await waitFor('the tray menu', async () => {
-        for (const w of await visibleWindows('', app.pid)) {
-          if (!known.has(w)) return w;
-        }
-        return null;
-      }, { timeout: 10000 });
-      const g = await geometry(menu);
-      assert.ok(g.height >= 3 * 15, `a menu of three items (${g.width}x${g.height})`);
-      await screenshot(shot);
-      await sleep(200);
-      const presses = Array(MENU.indexOf(item) + 1).fill('Down');
-      await xdotool('key', ...presses, 'Return');
-      await waitFor('the menu to close', async () =>
-        !(await visibleWindows('', app.pid)).includes(menu), { timeout: 10000 });
-    };
-    const shown = async () => (await visibleWindows('^Orvane$', app.pid)).includes(app.window);
+    const choose = (item, shot) => app.trayChoose(item, { shot });
+    const shown = () => app.shown();
 
     const server = await app.invoke('start_process', { params: standinParams(['--port', '0']) });
     assert.equal(server.success, true, JSON.stringify(server));

@@ -48,6 +48,15 @@ describe('the window and its page', () => {
     assert.deepEqual([Number(min[1]), Number(min[2])], [1100, 720]);
   });
 
+  test('the window names the class of its desktop entry and carries the logo at several sizes', async () => {
+    const { stdout: wmClass } = await run('xprop', ['-id', String(app.window), 'WM_CLASS']);
+    // The installed entry's StartupWMClass (tests/install checks the entry); X takes icons up to 128 px.
+    assert.match(wmClass, /= "orvane", "Orvane"$/m);
+    const { stdout: icons } = await run('sh', ['-c', `xprop -id ${app.window} _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)'`]);
+    const sizes = [...icons.matchAll(/Icon \((\d+) x \d+\)/g)].map((m) => Number(m[1]));
+    for (const size of [16, 24, 32, 48, 64, 128]) assert.ok(sizes.includes(size), `no ${size} px icon among ${sizes}`);
+  });
+
   test('an unknown command is refused with its name', async () => {
     for (const name of ['isRunning', 'Is_running', 'is_running ', 'get_systeminfo', '']) {
       const r = await app.call(name, {});
