@@ -76,7 +76,7 @@ describe('App', () => {
   it('opens dialogs from shortcuts over one another; one Escape closes the five that listen', async () => {
     await mount();
     act(() => q('menu-help')!.click());
-    act(() => q('menuitem-about')!.click());
+    act(() => q('menuitem-openAbout')!.click());
     const ctrlT = new KeyboardEvent('keydown', { key: 't', ctrlKey: true, cancelable: true });
     act(() => void window.dispatchEvent(ctrlT));
     expect(ctrlT.defaultPrevented).toBe(true);
@@ -119,9 +119,9 @@ describe('App', () => {
       key({ ctrlKey: true, ...open });
     }
     act(() => q('menu-tools')!.click());
-    act(() => q('menuitem-custom-flag')!.click());
+    act(() => q('menuitem-openCustomFlag')!.click());
     act(() => q('menu-help')!.click());
-    act(() => q('menuitem-about')!.click());
+    act(() => q('menuitem-openAbout')!.click());
     expect(dom.container.querySelectorAll('[role="dialog"]')).toHaveLength(7);
     expect(unnamed()).toEqual([]);
     // The whole window drawn several times over: a generous hang limit, not a speed goal.

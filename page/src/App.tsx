@@ -40,7 +40,8 @@ import {
   useShowCommandBar,
 } from './model/SettingsProvider';
 
-// Copied command lines are quoted for the shell of the host the program runs on.
+// Copied command lines are quoted for the shell of the host the program runs on, and
+// the scripts of that host come first among the exports.
 const HOST_PLATFORM = hostPlatform();
 
 function openExternal(url: string): void {
@@ -133,6 +134,7 @@ function Workspace() {
         activeTab,
         showCommandBar,
         isRunning: server.isRunning,
+        modelCount: assets.assets?.models.length ?? 0,
         openDialog,
         selectTab: setActiveTab,
         exportScript: runExport,
@@ -149,6 +151,7 @@ function Workspace() {
       activeTab,
       showCommandBar,
       server.isRunning,
+      assets.assets,
       openDialog,
       runExport,
       assets.openModel,
@@ -175,6 +178,7 @@ function Workspace() {
         isRunning={server.isRunning}
         presets={PRESETS}
         onApplyPreset={settingsActions.applyPreset}
+        host={HOST_PLATFORM}
       />
       <HeaderBar
         actions={actions}

@@ -1,13 +1,14 @@
 import { useMemo } from 'react';
 import type { ReactNode } from 'react';
 import { Box, Folder, Palette, Play, Radio, ScanLine, Sparkles, Square } from 'lucide-react';
+import type { LucideIcon } from 'lucide-react';
 import type { BinaryAsset, ModelAsset, ScanResult, SystemInfoSource } from '../../bridge';
 import { binaryChoices, binaryLabel, modelChoices } from './choices';
 import { ModelPicker } from './ModelPicker';
 import { LiveSystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
-import { TAB_ACTIONS } from './actions';
-import type { ActionTable } from './actions';
+import { SERVER_BUTTON_ACTIONS, TAB_ACTIONS } from './actions';
+import type { ActionId, ActionTable } from './actions';
 import type { WorkspaceTab } from './types';
 
 export const LOGO_URL = `${import.meta.env.BASE_URL}icon.png`;
@@ -59,12 +60,69 @@ function Brand() {
   );
 }
 
+interface HeaderButtonSpec {
+  action: ActionId;
+  Icon: LucideIcon;
+  iconClass: string;
+  testId: string;
+}
+
+/** The dialog buttons, in their order; their texts and what they do come from the action table. */
+const HEADER_BUTTONS: readonly HeaderButtonSpec[] = [
+  { action: 'openDownloads', Icon: Sparkles, iconClass: 'text-cyan-400', testId: 'btn-get-models' },
+  { action: 'openConnect', Icon: Radio, iconClass: 'text-emerald-400', testId: 'btn-connect' },
+  { action: 'openVault', Icon: ScanLine, iconClass: 'text-amber-400', testId: 'btn-vault' },
+  { action: 'openThemes', Icon: Palette, iconClass: 'text-amber-400', testId: 'btn-theme' },
+];
+
+function HeaderButton({ actions, action, Icon, iconClass, testId }: HeaderButtonSpec & { actions: ActionTable }) {
+  const caption = actions.caption(action);
+  const badge = actions.badge(action);
+  return (
+    <button
+      type="button"
+      className={BUTTON}
+      title={actions.tooltip(action)}
+      onClick={() => actions.run(action)}
+      // The caption gives way on narrow windows; the name stays whole.
+      aria-label={badge === undefined ? caption : `${caption} ${badge}`}
+      disabled={!actions.isEnabled(action)}
+      data-testid={testId}
+    >
+      <Icon size={14} className={iconClass} aria-hidden />
+      <span className={CAPTION}>{badge === undefined ? caption : `${caption} `}</span>
+      {badge}
+    </button>
+  );
+}
+
+/** The server button: the server action that can run now (START SERVER, or STOP SERVER while it runs). */
+function ServerButton({ actions }: { actions: ActionTable }) {
+  const action = actions.firstEnabled(SERVER_BUTTON_ACTIONS) ?? 'startServer';
+  const stopping = action === 'stopServer';
+  const Icon = stopping ? Square : Play;
+  return (
+    <button
+      type="button"
+      onClick={() => actions.run(action)}
+      className={`flex h-9 shrink-0 items-center gap-2 rounded-md px-4 text-xs font-extrabold tracking-wide ${
+        stopping
+          ? 'live-pulse bg-red-600 text-white shadow-lg shadow-red-900/40 hover:bg-red-500'
+          : 'bg-gradient-to-r from-amber-500 to-orange-500 text-black shadow-lg shadow-amber-900/30 hover:brightness-110'
+      }`}
+      data-testid="btn-server"
+    >
+      <Icon size={13} fill="currentColor" aria-hidden />
+      {actions.caption(action)}
+    </button>
+  );
+}
+
 /** The header: brand, executable and model selectors, dialog buttons and the server button; below, tabs and system chips. */
 export function HeaderBar(props: HeaderBarProps) {
   const { binaryPath, modelPath, assets, isRunning, actions } = props;
   const binaries = binaryChoices(assets, binaryPath);
   const models = useMemo(() => modelChoices(assets, modelPath), [assets, modelPath]);
-  const modelCount = assets?.models.length ?? 0;
 
   return (
     <header className="noir-panel relative z-30 flex shrink-0 flex-col border-x-0 border-t-0 shadow-2xl" data-testid="header">
@@ -101,7 +159,7 @@ export function HeaderBar(props: HeaderBarProps) {
             className="shrink-0 self-end rounded border border-slate-700 bg-[#0e121a] px-2 py-1 text-[11px] font-semibold text-slate-300 hover:text-white"
             data-testid="binary-browse"
           >
-            Browse
+            {actions.caption('selectBinary')}
           </button>
         </div>
 
@@ -126,68 +184,10 @@ export function HeaderBar(props: HeaderBarProps) {
         </div>
 
         <div className="flex shrink-0 items-center gap-2">
-          <button
-            type="button"
-            className={BUTTON}
-            title="Download verified top GGUF models from Hugging Face"
-            onClick={() => actions.run('openDownloads')}
-            data-testid="btn-get-models"
-          >
-            <Sparkles size={14} className="text-cyan-400" aria-hidden />
-            <span className={CAPTION}>Get Models</span>
-          </button>
-          <button
-            type="button"
-            className={BUTTON}
-            title="Copy endpoint and integration config for external apps (VS Code, LibreChat, Python)"
-            onClick={() => actions.run('openConnect')}
-            data-testid="btn-connect"
-          >
-            <Radio size={14} className="text-emerald-400" aria-hidden />
-            <span className={CAPTION}>Connect App</span>
-          </button>
-          <button
-            type="button"
-            className={BUTTON}
-            title="Open Asset Vault to browse all detected models"
-            onClick={() => actions.run('openVault')}
-            aria-label={`Vault (${modelCount})`}
-            data-testid="btn-vault"
-          >
-            <ScanLine size={14} className="text-amber-400" aria-hidden />
-            <span className={CAPTION}>Vault </span>({modelCount})
-          </button>
-          <button
-            type="button"
-            className={BUTTON}
-            title="Change UI Theme"
-            onClick={() => actions.run('openThemes')}
-            data-testid="btn-theme"
-          >
-            <Palette size={14} className="text-amber-400" aria-hidden />
-            <span className={CAPTION}>Theme</span>
-          </button>
-          {isRunning ? (
-            <button
-              type="button"
-              onClick={() => actions.run('stopServer')}
-              className="flex h-9 shrink-0 live-pulse items-center gap-2 rounded-md bg-red-600 px-4 text-xs font-extrabold tracking-wide text-white shadow-lg shadow-red-900/40 hover:bg-red-500"
-              data-testid="btn-server"
-            >
-              <Square size={13} fill="currentColor" aria-hidden />
-              STOP SERVER
-            </button>
-          ) : (
-            <button
-              type="button"
-              onClick={() => actions.run('startServer')}
-              className="flex h-9 shrink-0 items-center gap-2 rounded-md bg-gradient-to-r from-amber-500 to-orange-500 px-4 text-xs font-extrabold tracking-wide text-black shadow-lg shadow-amber-900/30 hover:brightness-110"
-              data-testid="btn-server"
-            >
-              <Play size={13} fill="currentColor" aria-hidden />
-              START SERVER
-            </button>
-          )}
+          {HEADER_BUTTONS.map((button) => (
+            <HeaderButton key={button.action} actions={actions} {...button} />
+          ))}
+          <ServerButton actions={actions} />
         </div>
       </div>
 

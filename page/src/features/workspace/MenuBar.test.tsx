@@ -34,6 +34,7 @@ function Harness() {
         activeTab: 'terminal',
         showCommandBar: true,
         isRunning: false,
+        modelCount: 0,
         openDialog: actions.onOpenDialog,
         selectTab: actions.onSelectTab,
         exportScript: actions.onExport,
@@ -103,7 +104,7 @@ describe('MenuBar', () => {
 
   it('choosing an item runs its action once and closes the drop-down', () => {
     click(q('menu-file'));
-    click(q('menuitem-save-profile'));
+    click(q('menuitem-saveProfile'));
     expect(actions.onExport).toHaveBeenCalledExactlyOnceWith('json');
     expect(openDropdowns()).toEqual([]);
 
@@ -121,8 +122,8 @@ describe('MenuBar', () => {
     click(q('menu-view'));
     const texts = [...q('menu-view-dropdown')!.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent);
     expect(texts).toEqual(['Options MatrixF1', 'Logs TerminalF2', 'Chat PlaygroundF3', 'Color Themes...Ctrl+T', 'Hide Command BoxCtrl+`']);
-    expect(q('menuitem-tab-terminal')!.className).toContain('font-bold');
-    expect(q('menuitem-tab-flags')!.className).not.toContain('font-bold');
+    expect(q('menuitem-tabTerminal')!.className).toContain('font-bold');
+    expect(q('menuitem-tabFlags')!.className).not.toContain('font-bold');
     expect(q('status-pill')!.textContent).toBe('STOPPED');
   });
 
@@ -151,7 +152,7 @@ describe('MenuBar', () => {
 
   it('a menu item opens its dialog through the action table', () => {
     click(q('menu-tools'));
-    click(q('menuitem-vault'));
+    click(q('menuitem-openVault'));
     expect(actions.onOpenDialog).toHaveBeenCalledExactlyOnceWith('vault');
   });
 });
@@ -174,15 +175,15 @@ describe('MenuBar from the keyboard', () => {
 
   it.each([
     // keys pressed from the File title, the item that has the focus after them, the menu open
-    [['ArrowDown'], 'menuitem-open-model', 'file'],
-    [['Enter'], 'menuitem-open-model', 'file'],
-    [[' '], 'menuitem-open-model', 'file'],
+    [['ArrowDown'], 'menuitem-openModel', 'file'],
+    [['Enter'], 'menuitem-openModel', 'file'],
+    [[' '], 'menuitem-openModel', 'file'],
     [['ArrowUp'], 'menuitem-exit', 'file'],
-    [['ArrowDown', 'ArrowDown', 'ArrowDown'], 'menuitem-export-bat', 'file'],
+    [['ArrowDown', 'ArrowDown', 'ArrowDown'], 'menuitem-exportBat', 'file'],
     [['ArrowDown', 'ArrowUp'], 'menuitem-exit', 'file'],
-    [['ArrowDown', 'End', 'ArrowDown'], 'menuitem-open-model', 'file'],
-    [['ArrowDown', 'ArrowRight'], 'menuitem-tab-flags', 'view'],
-    [['ArrowDown', 'ArrowLeft', 'ArrowDown'], 'menuitem-about', 'help'],
+    [['ArrowDown', 'End', 'ArrowDown'], 'menuitem-openModel', 'file'],
+    [['ArrowDown', 'ArrowRight'], 'menuitem-tabFlags', 'view'],
+    [['ArrowDown', 'ArrowLeft', 'ArrowDown'], 'menuitem-openAbout', 'help'],
   ])('%j moves to %s, skipping separators', (keys, expected, menu) => {
     act(() => q('menu-file')!.focus());
     for (const k of keys) keyOn(k);
@@ -194,7 +195,7 @@ describe('MenuBar from the keyboard', () => {
     act(() => q('menu-tools')!.focus());
     keyOn('ArrowDown');
     keyOn('ArrowDown');
-    expect(focusedId()).toBe('menuitem-help-ingest');
+    expect(focusedId()).toBe('menuitem-openHelpIngest');
     keyOn('Escape');
     expect(openDropdowns()).toEqual([]);
     expect(focusedId()).toBe('menu-tools');

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { ACTIONS, bindActions, matchShortcut } from './actions';
+import { ACTIONS, bindActions, matchShortcut, SERVER_BUTTON_ACTIONS } from './actions';
 import type { ActionContext, ActionId, ActionRecord } from './actions';
 
 const press = (key: string, mods: { ctrl?: boolean; shift?: boolean } = {}) =>
@@ -51,6 +51,7 @@ describe('the action table', () => {
     activeTab: 'flags',
     showCommandBar: false,
     isRunning: false,
+    modelCount: 0,
     openDialog: vi.fn(),
     selectTab: vi.fn(),
     exportScript: vi.fn(),
@@ -98,5 +99,17 @@ describe('the action table', () => {
     table.run('saveProfile');
     expect(running.openDialog).toHaveBeenCalledExactlyOnceWith('vault');
     expect(running.exportScript).toHaveBeenCalledExactlyOnceWith('json');
+  });
+
+  it('gives the header its captions, figures and the server action that can run', () => {
+    const stopped = bindActions(context({ modelCount: 3 }));
+    expect([stopped.caption('openVault'), stopped.badge('openVault'), stopped.label('openVault')]).toEqual([
+      'Vault',
+      '(3)',
+      'Scan Local Model Vault...',
+    ]);
+    expect([stopped.caption('openDownloads'), stopped.badge('openDownloads')]).toEqual(['Get Models', undefined]);
+    expect(stopped.firstEnabled(SERVER_BUTTON_ACTIONS)).toBe('startServer');
+    expect(bindActions(context({ isRunning: true })).firstEnabled(SERVER_BUTTON_ACTIONS)).toBe('stopServer');
   });
 });

@@ -6,6 +6,8 @@ export interface ActionContext {
   activeTab: WorkspaceTab;
   showCommandBar: boolean;
   isRunning: boolean;
+  /** The number of models in the last scan result (0 before the first). */
+  modelCount: number;
   openDialog(id: DialogId): void;
   selectTab(tab: WorkspaceTab): void;
   exportScript(kind: ExportKind): void;
@@ -37,9 +39,18 @@ export interface KeyChord {
   byWindow?: true;
 }
 
+type Text = string | ((ctx: ActionContext) => string);
+
 export interface ActionRecord {
   id: string;
-  label: string | ((ctx: ActionContext) => string);
+  /** The menu item's text. */
+  label: Text;
+  /** The text on a button that runs it (the header's); the label when absent. */
+  caption?: Text;
+  /** A count or figure shown after the caption, kept when the caption gives way on narrow windows. */
+  badge?: Text;
+  /** The button's tooltip. */
+  tooltip?: string;
   keys?: KeyChord;
   /** Whether it can run now; always when absent. */
   enabled?: (ctx: ActionContext) => boolean;
@@ -48,10 +59,10 @@ export interface ActionRecord {
   run: (ctx: ActionContext) => void;
 }
 
-const dialog = (id: string, d: DialogId, label: string, keys?: KeyChord): ActionRecord => ({
+const dialog = (id: string, d: DialogId, label: string, more: Partial<ActionRecord> = {}): ActionRecord => ({
   id,
   label,
-  keys,
+  ...more,
   run: (ctx) => ctx.openDialog(d),
 });
 
@@ -66,7 +77,14 @@ const tab = (id: string, t: WorkspaceTab, label: string, key: string): ActionRec
 /** Every action of the page, once. The menu bar, the header and the keyboard all read this table. */
 export const ACTIONS = [
   { id: 'openModel', label: 'Open GGUF Model...', keys: { key: 'O', ctrl: true }, run: (ctx) => ctx.openModel() },
-  { id: 'selectBinary', label: 'Select Llama Binary...', keys: { key: 'B', ctrl: true }, run: (ctx) => ctx.selectBinary() },
+  {
+    id: 'selectBinary',
+    label: 'Select Llama Binary...',
+    caption: 'Browse',
+    keys: { key: 'B', ctrl: true },
+    run: (ctx) => ctx.selectBinary(),
+  },
+  { id: 'exportSh', label: 'Export Bash .SH...', run: (ctx) => ctx.exportScript('sh') },
   { id: 'exportBat', label: 'Export Windows .BAT...', run: (ctx) => ctx.exportScript('bat') },
   { id: 'exportPs1', label: 'Export PowerShell .PS1...', run: (ctx) => ctx.exportScript('ps1') },
   {
@@ -79,26 +97,40 @@ export const ACTIONS = [
   tab('tabFlags', 'flags', 'Options Matrix', 'F1'),
   tab('tabTerminal', 'terminal', 'Logs Terminal', 'F2'),
   tab('tabPlayground', 'playground', 'Chat Playground', 'F3'),
-  dialog('openThemes', 'themes', 'Color Themes...', { key: 'T', ctrl: true }),
+  dialog('openThemes', 'themes', 'Color Themes...', { caption: 'Theme', tooltip: 'Change UI Theme', keys: { key: 'T', ctrl: true } }),
   {
     id: 'toggleCommandBar',
     label: (ctx) => (ctx.showCommandBar ? 'Hide Command Box' : 'Show Command Box'),
     keys: { key: '`', ctrl: true },
     run: (ctx) => ctx.toggleCommandBar(),
   },
-  dialog('openVault', 'vault', 'Scan Local Model Vault...', { key: 'S', ctrl: true, shift: true }),
-  dialog('openHelpIngest', 'helpIngest', 'Ingest from --help...', { key: 'H', ctrl: true }),
+  dialog('openVault', 'vault', 'Scan Local Model Vault...', {
+    caption: 'Vault',
+    badge: (ctx) => `(${ctx.modelCount})`,
+    tooltip: 'Open Asset Vault to browse all detected models',
+    keys: { key: 'S', ctrl: true, shift: true },
+  }),
+  dialog('openHelpIngest', 'helpIngest', 'Ingest from --help...', { keys: { key: 'H', ctrl: true } }),
   dialog('openCustomFlag', 'customFlag', 'Add Custom Parameter...'),
   { id: 'resetAllFlags', label: 'Reset All Flags to Default', run: (ctx) => ctx.resetAllFlags() },
   { id: 'openRepository', label: 'llama.cpp GitHub', run: (ctx) => ctx.openRepository() },
   dialog('openAbout', 'about', 'About Orvane...'),
-  dialog('openDownloads', 'downloads', 'Get Models', { key: 'D', ctrl: true, shift: true }),
-  dialog('openConnect', 'connect', 'Connect App', { key: 'K', ctrl: true }),
+  dialog('openDownloads', 'downloads', 'Get Models', {
+    tooltip: 'Download verified top GGUF models from Hugging Face',
+    keys: { key: 'D', ctrl: true, shift: true },
+  }),
+  dialog('openConnect', 'connect', 'Connect App', {
+    tooltip: 'Copy endpoint and integration config for external apps (VS Code, LibreChat, Python)',
+    keys: { key: 'K', ctrl: true },
+  }),
   { id: 'startServer', label: 'START SERVER', enabled: (ctx) => !ctx.isRunning, run: (ctx) => ctx.startServer() },
   { id: 'stopServer', label: 'STOP SERVER', enabled: (ctx) => ctx.isRunning, run: (ctx) => ctx.stopServer() },
 ] as const satisfies readonly ActionRecord[];
 
 export type ActionId = (typeof ACTIONS)[number]['id'];
+
+/** The server button shows the first of these that can run now. */
+export const SERVER_BUTTON_ACTIONS = ['stopServer', 'startServer'] as const satisfies readonly ActionId[];
 
 const BY_ID = new Map<string, ActionRecord>(ACTIONS.map((a) => [a.id, a]));
 
@@ -137,26 +169,41 @@ export function matchShortcut(event: ShortcutKey): ActionId | null {
 /** The actions as the page's parts use them, bound to one state of the page. */
 export interface ActionTable {
   label(id: ActionId): string;
+  /** The text on a button that runs it. */
+  caption(id: ActionId): string;
+  /** The figure after the caption, when there is one. */
+  badge(id: ActionId): string | undefined;
+  tooltip(id: ActionId): string | undefined;
   hint(id: ActionId): string | undefined;
   isEnabled(id: ActionId): boolean;
   isCurrent(id: ActionId): boolean;
+  /** The first of `ids` that can run now, if any. */
+  firstEnabled(ids: readonly ActionId[]): ActionId | undefined;
   /** Runs the action when it is enabled; a disabled one does nothing. */
   run(id: ActionId): void;
 }
 
 export function bindActions(ctx: ActionContext): ActionTable {
   const isEnabled = (id: ActionId) => record(id).enabled?.(ctx) ?? true;
+  const text = (t: Text) => (typeof t === 'function' ? t(ctx) : t);
   return {
-    label: (id) => {
-      const { label } = record(id);
-      return typeof label === 'function' ? label(ctx) : label;
+    label: (id) => text(record(id).label),
+    caption: (id) => {
+      const { caption, label } = record(id);
+      return text(caption ?? label);
     },
+    badge: (id) => {
+      const { badge } = record(id);
+      return badge === undefined ? undefined : text(badge);
+    },
+    tooltip: (id) => record(id).tooltip,
     hint: (id) => {
       const { keys } = record(id);
       return keys ? chordText(keys) : undefined;
     },
     isEnabled,
     isCurrent: (id) => record(id).current?.(ctx) ?? false,
+    firstEnabled: (ids) => ids.find(isEnabled),
     run: (id) => {
       if (isEnabled(id)) record(id).run(ctx);
     },
