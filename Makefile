@@ -10,6 +10,9 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 all: build
 
+# A Node.js that scripts/setup.sh fetched (when the machine's own is too old) comes first.
+export PATH := $(CURDIR)/.tools/node/node_modules/.bin:$(PATH)
+
 # `make test` sets up what the tests need as well (passed on to every prerequisite).
 setup:
 	scripts/setup.sh $(SETUP_FLAGS)

@@ -1,25 +1,22 @@
 #!/usr/bin/env bash
-# Installs what building and testing Orvane needs: the Debian packages below (when they
-# are missing) and the page's npm packages, pinned by page/package-lock.json.
+# Installs what building and testing Orvane needs: the Debian packages of
+# scripts/packages.txt (when they are missing), a Node.js recent enough for the page's
+# build (when the machine's own is missing or too old) and the page's npm packages,
+# pinned by page/package-lock.json.
+#   scripts/setup.sh          what building and running need
+#   scripts/setup.sh --test   and what the tests need
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/node-setup.sh
 
-BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-declarative-dev
-  qt6-webengine-dev qt6-webchannel-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgtest-dev
-  libgmock-dev libgl1-mesa-dri fonts-dejavu-core xdg-utils clang-format-14 clang-tidy-14)
-TEST_PACKAGES=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools trayer xdotool imagemagick)
-# Extra package groups, one file per group: scripts/packages-*.txt (one name a line).
-EXTRA_PACKAGES=()
-for list in scripts/packages-*.txt; do
-  [ -f "$list" ] || continue
-  while read -r name; do
-    [ -n "$name" ] && [ "${name#\#}" = "$name" ] && EXTRA_PACKAGES+=("$name")
-  done < "$list"
-done
-
-wanted=("${BUILD_PACKAGES[@]}")
+groups=(build)
 if [ "${1:-}" = "--test" ]; then
-  wanted+=("${TEST_PACKAGES[@]}" "${EXTRA_PACKAGES[@]}")
+  groups+=(test windows)
+fi
+mapfile -t wanted < <(scripts/packages.sh "${groups[@]}")
+# Debian's Node.js is only a way to fetch a recent one, and only needed when there is none.
+if ! node_suitable && ! node_fetched && ! command -v npm >/dev/null; then
+  wanted+=(nodejs npm)
 fi
 
 # One query for all of them.
@@ -45,13 +42,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+ensure_node
+
 # npm ci only when page/node_modules does not hold what the lock file pins: a successful
 # install leaves the lock file's hash behind, and every package the lock names must be
 # there (optional ones may be left out by npm, when they are for another platform).
 stamp=page/node_modules/.orvane-lock-sha256
 lock_hash=$(sha256sum page/package-lock.json | cut -d' ' -f1)
 packages_present() {
-  command -v node >/dev/null && node -e '
+  node -e '
     const fs = require("fs");
     const lock = JSON.parse(fs.readFileSync("page/package-lock.json", "utf8"));
     const missing = Object.entries(lock.packages ?? {})

@@ -16,7 +16,7 @@ have_tools() {
 }
 
 if ! have_tools; then
-  mapfile -t packages < <(grep -v '^#' scripts/packages-windows.txt | sed '/^$/d')
+  mapfile -t packages < <(scripts/packages.sh windows)
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     echo "test-windows: installing ${packages[*]}"
     export DEBIAN_FRONTEND=noninteractive
