@@ -9,12 +9,15 @@
 #include <functional>
 #include <optional>
 
+#include "shell/keyring_unlock.hpp"
+
 namespace orvane::shell {
 
 class SecretStore : public QObject {
     Q_OBJECT
 public:
-    // ok=false: `error` says why (an unknown id, or "Secret store unavailable: ...").
+    // ok=false: `error` says why: an unknown id, MSG_SECRET_NO_STORE, MSG_SECRET_LOCKED, or
+    // "Secret store unavailable: " and the store's own text.
     struct Result {
         bool ok = false;
         std::optional<QString> value;  // for get: the stored text, or none when absent
@@ -32,7 +35,11 @@ public:
     virtual void set(const QString& id, const QString& value, Done done);
 
 private:
+    // Runs `job` once the keyring is ready; otherwise answers `done` with the reason.
+    void when_ready(Done done, std::function<void(Done)> job);
+
     QString service_;
+    KeyringUnlock unlock_;
 };
 
 }  // namespace orvane::shell

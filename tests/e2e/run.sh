@@ -144,6 +144,10 @@ for attempt in 1 2 3; do
 done
 [ $ready = 1 ] || { cat "$tmp/xvfb.log" "$tmp/trayer.log" >&2; fail "no X server with a tray could be started"; }
 
+# Programs the bus starts on demand (the keyring's password prompt) draw on this display.
+dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR HOME 2>/dev/null ||
+  fail "the D-Bus activation environment could not be set"
+
 echo "e2e: program $E2E_PROGRAM, display $DISPLAY, home $HOME"
 
 cd "$E2E_ROOT"
