@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import type { ClientValues } from './clientValues';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 import { useSettings } from './useSettings';
-import type { Settings, SettingsDeps } from './useSettings';
+import type { SecretProblems, Settings, SettingsDeps } from './useSettings';
 
 /** The option list and what is derived from it: what the command line is built from. */
 export interface OptionSettings extends ClientValues {
@@ -38,6 +38,7 @@ const CommandBarShownContext = createContext<boolean | null>(null);
 const ThemeContext = createContext<string | null>(null);
 const CustomFoldersContext = createContext<readonly string[] | null>(null);
 const ActionsContext = createContext<SettingsActions | null>(null);
+const SecretProblemsContext = createContext<SecretProblems | null>(null);
 const LiveContext = createContext<Settings | null>(null);
 
 function need<T>(value: T | null, name: string): T {
@@ -129,7 +130,9 @@ export function SettingsProvider({ deps, children }: SettingsProviderProps) {
         <OptionsContext.Provider value={options}>
           <CommandBarShownContext.Provider value={settings.showCommandBar}>
             <ThemeContext.Provider value={settings.currentTheme}>
-              <CustomFoldersContext.Provider value={settings.customFolders}>{children}</CustomFoldersContext.Provider>
+              <CustomFoldersContext.Provider value={settings.customFolders}>
+                <SecretProblemsContext.Provider value={settings.secretProblems}>{children}</SecretProblemsContext.Provider>
+              </CustomFoldersContext.Provider>
             </ThemeContext.Provider>
           </CommandBarShownContext.Provider>
         </OptionsContext.Provider>
@@ -142,6 +145,7 @@ export const useOptionSettings = (): OptionSettings => need(useContext(OptionsCo
 export const useShowCommandBar = (): boolean => need(useContext(CommandBarShownContext), 'useShowCommandBar');
 export const useCurrentTheme = (): string => need(useContext(ThemeContext), 'useCurrentTheme');
 export const useCustomFolders = (): readonly string[] => need(useContext(CustomFoldersContext), 'useCustomFolders');
+export const useSecretProblems = (): SecretProblems => need(useContext(SecretProblemsContext), 'useSecretProblems');
 export const useSettingsActions = (): SettingsActions => need(useContext(ActionsContext), 'useSettingsActions');
 /** The settings as they are when a member is read; the object itself never changes, so it draws nothing again. */
 export const useLiveSettings = (): Settings => need(useContext(LiveContext), 'useLiveSettings');

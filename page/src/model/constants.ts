@@ -21,6 +21,10 @@ export function selectBinaryMessage(platform: HostPlatform): string {
 /** Options whose values the host keeps in the system's secret store, never in local storage. */
 export const SECRET_FLAG_IDS = ['api_key', 'hf_token'] as const;
 export type SecretFlagId = (typeof SECRET_FLAG_IDS)[number];
+/** After the store's reason, on a secret option whose typed value the store cannot keep. */
+export const MSG_SECRET_NOT_KEPT = 'this value lasts only until Orvane is closed. It is never written anywhere in clear text.';
+/** After the store's reason, on a secret option whose stored value could not be read. */
+export const MSG_SECRET_NOT_READ = 'a value kept in the secret store could not be read.';
 
 /** Long options whose following argument is a secret and is masked on screen. */
 export const SECRET_LONG_FLAGS: readonly string[] = ['--api-key', '--hf-token'];

@@ -16,6 +16,20 @@ export interface SecretStore {
   setSecret(id: SecretFlagId, value: string): Promise<void>;
 }
 
+/** Why the secret store could not keep (or give back) a secret option's value. */
+export interface SecretProblem {
+  /** The host's reason ("The keyring stayed locked", "No secret store is running ..."). */
+  reason: string;
+  /** Whether the stored value could not be read at start, or a typed one not kept. */
+  when: 'read' | 'write';
+}
+export type SecretProblems = Partial<Record<SecretFlagId, SecretProblem>>;
+
+function reasonOf(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  return text.trim() === '' ? 'The secret store did not answer' : text;
+}
+
 export interface SettingsDeps {
   storage: StorageLike;
   secrets: SecretStore;
@@ -52,6 +66,8 @@ export interface Settings extends ValueModel, ClientValues {
   showCommandBar: boolean;
   customFolders: readonly string[];
   currentTheme: string;
+  /** The secret options whose values the store could not keep or give back, and why. */
+  secretProblems: SecretProblems;
   setBinaryPath(value: SetStateAction<string>): void;
   setFlags(value: SetStateAction<FlagList>): void;
   setFlagValue(id: string, value: FlagValue): void;
@@ -107,6 +123,17 @@ export function useSettings(deps?: SettingsDeps): Settings {
   // since (the last value handed to it).
   const [hostAnswers, setHostAnswers] = useState<Partial<Record<SecretFlagId, string>>>({});
   const hostHolds = useRef<Partial<Record<SecretFlagId, string>>>({});
+  const [secretProblems, setSecretProblems] = useState<SecretProblems>({});
+  const noteSecret = useCallback((id: SecretFlagId, problem: SecretProblem | undefined) => {
+    setSecretProblems((prev) => {
+      const before = prev[id];
+      if (before?.reason === problem?.reason && before?.when === problem?.when) return prev;
+      const next = { ...prev };
+      if (problem) next[id] = problem;
+      else delete next[id];
+      return next;
+    });
+  }, []);
 
   useEffect(() => {
     let live = true;
@@ -116,6 +143,7 @@ export function useSettings(deps?: SettingsDeps): Settings {
         .getSecret(id)
         .catch((error: unknown) => {
           console.warn(`Could not read the stored ${id} from the secret store:`, error);
+          if (live) noteSecret(id, { reason: reasonOf(error), when: 'read' });
           return null;
         })
         .then((value) => {
@@ -128,7 +156,7 @@ export function useSettings(deps?: SettingsDeps): Settings {
     return () => {
       live = false;
     };
-  }, [secrets, initial]);
+  }, [secrets, initial, noteSecret]);
 
   useEffect(() => {
     for (const id of SECRET_FLAG_IDS) {
@@ -139,11 +167,15 @@ export function useSettings(deps?: SettingsDeps): Settings {
       const current = secretText(flagValues[id]);
       hostHolds.current[id] = current;
       if (current === held) continue;
-      secrets.setSecret(id, current).catch((error: unknown) => {
-        console.error(`Could not keep ${id} in the secret store:`, error);
-      });
+      secrets.setSecret(id, current).then(
+        () => noteSecret(id, undefined),
+        (error: unknown) => {
+          console.error(`Could not keep ${id} in the secret store:`, error);
+          noteSecret(id, { reason: reasonOf(error), when: 'write' });
+        },
+      );
     }
-  }, [flagValues, hostAnswers, secrets]);
+  }, [flagValues, hostAnswers, secrets, noteSecret]);
 
   const setFlagValue = useCallback((id: string, value: FlagValue) => {
     setFlagValues((prev) => values.setFlagValue(prev, id, value));
@@ -171,6 +203,7 @@ export function useSettings(deps?: SettingsDeps): Settings {
     showCommandBar,
     customFolders,
     currentTheme,
+    secretProblems,
     ...client,
     setBinaryPath,
     setFlags,

@@ -1,10 +1,12 @@
 import { memo, useState } from 'react';
-import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
+import { ChevronDown, ChevronUp, CircleQuestionMark, TriangleAlert } from 'lucide-react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
 import { switchValueIsOn } from '../../model/commandArgs';
 import { ValueEditor } from './editors/ValueEditor';
 import { FlagCopyChip } from './FlagCopyChip';
 import { formatDefault, shownValue } from './filterFlags';
+import { MSG_SECRET_NOT_KEPT, MSG_SECRET_NOT_READ } from '../../model/constants';
+import type { SecretProblem } from '../../model/useSettings';
 
 export interface FlagCardProps {
   flag: FlagDefinition;
@@ -17,6 +19,15 @@ export interface FlagCardProps {
   onChangeValue(value: FlagValue): void;
   onBrowseFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
   onBrowseDirectory(id: string): void;
+  /** For a secret option: why the secret store cannot keep its value, when it cannot. */
+  secretProblem?: SecretProblem;
+}
+
+/** What the card of a secret option says when the store cannot keep or give back its value. */
+export function secretNotice(problem: SecretProblem, value: FlagValue | undefined): string {
+  const typed = value !== undefined && value !== '';
+  if (problem.when === 'write' || typed) return `${problem.reason}: ${MSG_SECRET_NOT_KEPT}`;
+  return `${problem.reason}: ${MSG_SECRET_NOT_READ}`;
 }
 
 function Switch({ label, on, onChange }: { label: string; on: boolean; onChange(on: boolean): void }) {
@@ -99,6 +110,13 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
       </p>
 
       <ValueEditor {...props} shown={shown} />
+
+      {props.secretProblem && (
+        <p role="note" className="flex items-start gap-1.5 text-[11px] leading-snug text-amber-200" data-testid="secret-notice">
+          <TriangleAlert size={12} className="mt-px shrink-0" aria-hidden />
+          {secretNotice(props.secretProblem, value)}
+        </p>
+      )}
 
       <footer className="flex items-center justify-between gap-2 border-t pt-2 text-[11px]" style={{ borderColor: 'var(--border-subtle)' }}>
         <button

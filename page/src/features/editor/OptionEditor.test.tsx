@@ -12,6 +12,7 @@ import { useEditorState } from './useEditorState';
 import { accessibleName, byTestId, click, clickAndSettle, interactiveControls, mountPoint, stubClipboard, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 import { useWholeCatalogue } from '../../test/smallCatalogue';
+import { settle } from '../../test/settingsHarness';
 
 vi.mock('../../catalogue/flags', async (importOriginal) =>
   (await import('../../test/smallCatalogue')).smallFlagsModule(await importOriginal()),
@@ -22,11 +23,12 @@ let settings: Settings;
 let confirmAnswer = true;
 let showEditor: (shown: boolean) => void;
 const onBrowse = vi.fn<(flag: FlagDefinition) => void>();
+let secrets: SettingsDeps['secrets'];
 
 function deps(stored: Record<string, string>): SettingsDeps {
   return {
     storage: { getItem: (k) => stored[k] ?? null, setItem: () => undefined },
-    secrets: { getSecret: async () => null, setSecret: async () => undefined },
+    secrets,
     confirm: () => confirmAnswer,
   };
 }
@@ -58,6 +60,7 @@ const q = (testId: string) => byTestId(testId, dom.container) as HTMLElement;
 const state = (id: string) => ({ value: settings.flagValues[id], on: settings.enabledFlags[id] === true });
 
 beforeEach(() => {
+  secrets = { getSecret: async () => null, setSecret: async () => undefined };
   dom = mountPoint();
   confirmAnswer = true;
   onBrowse.mockClear();
@@ -145,6 +148,38 @@ describe('editing switches an option on', () => {
     mount({ alias: '' });
     click(inCard('alias', 'flag-switch'));
     expect(state('alias')).toEqual({ value: '', on: true });
+  });
+});
+
+describe('secret options the store cannot keep', () => {
+  it('say so on their own card with the store\'s reason, and stop saying it once a value is kept', async () => {
+    let keeps = false;
+    secrets = {
+      getSecret: async (id) => {
+        if (id === 'hf_token') throw new Error('The keyring stayed locked');
+        return null;
+      },
+      setSecret: async () => {
+        if (!keeps) throw new Error('No secret store is running (no Secret Service on the session bus)');
+      },
+    };
+    mount();
+    await settle();
+    const notice = (id: string) => inCard(id, 'secret-notice')?.textContent ?? null;
+    expect(notice('hf_token')).toBe('The keyring stayed locked: a value kept in the secret store could not be read.');
+    expect(notice('api_key')).toBeNull();
+
+    typeInto(inCard('api_key', 'text-field'), 'sk-typed');
+    await settle();
+    expect(notice('api_key')).toBe(
+      'No secret store is running (no Secret Service on the session bus): this value lasts only until Orvane is closed. It is never written anywhere in clear text.',
+    );
+    expect(dom.container.querySelectorAll('[data-testid="secret-notice"]')).toHaveLength(2);
+
+    keeps = true;
+    typeInto(inCard('api_key', 'text-field'), 'sk-typed-again');
+    await settle();
+    expect(notice('api_key')).toBeNull();
   });
 });
 

@@ -1,6 +1,6 @@
 import { memo, useCallback } from 'react';
 import type { FlagDefinition, FlagValue } from '../../catalogue';
-import { useOptionSettings, useSettingsActions } from '../../model/SettingsProvider';
+import { useOptionSettings, useSecretProblems, useSettingsActions } from '../../model/SettingsProvider';
 import { CategorySidebar } from './CategorySidebar';
 import { OptionsGrid } from './OptionsGrid';
 import { useEditorState } from './useEditorState';
@@ -27,6 +27,7 @@ export const OptionEditor = memo(function OptionEditor({ onBrowse, editorState }
   const { activeCategory, setActiveCategory, searchQuery, setSearchQuery } = editorState ?? ownState;
   const { flags, flagValues, enabledFlags } = useOptionSettings();
   const { setFlagEnabled, setFlagValue, resetAllFlags } = useSettingsActions();
+  const secretProblems = useSecretProblems();
 
   const onChangeValue = useCallback((id: string, value: FlagValue) => setFlagValue(id, value), [setFlagValue]);
 
@@ -51,6 +52,7 @@ export const OptionEditor = memo(function OptionEditor({ onBrowse, editorState }
         onToggle={setFlagEnabled}
         onChangeValue={onChangeValue}
         onBrowse={onBrowse}
+        secretProblems={secretProblems}
       />
     </div>
   );

@@ -1,6 +1,7 @@
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
+import type { SecretProblems } from '../../model/useSettings';
 import { FlagCard } from './FlagCard';
 import { ALL_CATEGORIES, cardKeys, entryOf, filterFlags, isOn } from './filterFlags';
 
@@ -14,12 +15,16 @@ export interface OptionsGridProps {
   onToggle(id: string, enabled: boolean): void;
   onChangeValue(id: string, value: FlagValue): void;
   onBrowse(flag: FlagDefinition): void;
+  /** The secret options the store could not keep, and why; each card of one says so. */
+  secretProblems?: SecretProblems;
 }
 
 /** The heading text; a category's heading is displayed with every word capitalised. */
 function headingText(activeCategory: string): string {
   return activeCategory === ALL_CATEGORIES ? 'All llama.cpp Help Options' : `${activeCategory} Parameters`;
 }
+
+const NO_PROBLEMS: SecretProblems = {};
 
 /** Cards drawn at first: more than the widest layout shows in a tall window. */
 export const FIRST_CARDS = 30;
@@ -80,6 +85,7 @@ export const OptionsGrid = memo(function OptionsGrid({
   onToggle,
   onChangeValue,
   onBrowse,
+  secretProblems = NO_PROBLEMS,
 }: OptionsGridProps) {
   const shown = useMemo(() => filterFlags(flags, activeCategory, searchQuery), [flags, activeCategory, searchQuery]);
   const keys = useMemo(() => cardKeys(shown), [shown]);
@@ -146,6 +152,7 @@ export const OptionsGrid = memo(function OptionsGrid({
                 flag={flag}
                 value={entryOf(flagValues, flag.id)}
                 isEnabled={isOn(enabledFlags, flag.id)}
+                secretProblem={secretProblems[flag.id as keyof SecretProblems]}
                 {...handlers(flag)}
               />
             ))}
