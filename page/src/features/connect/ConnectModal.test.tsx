@@ -43,7 +43,7 @@ describe('ConnectModal', () => {
     expect(q('connect-subtitle').textContent).toBe('Universal OpenAI-compatible API endpoint hosted on port 8080');
     expect(q('connect-status').textContent).toBe('Status: 0.0.0.0:8080 (OpenAI v1 Protocol)');
     expect(dom.container.textContent).toContain(
-      '💡 Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart Connections, or SillyTavern) can point directly to this endpoint with zero code changes!',
+      'Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart Connections, or SillyTavern) can point directly to this endpoint with zero code changes!',
     );
     click(q('connect-tab-webui'));
     expect([...q('webui-steps').querySelectorAll('li')].map((li) => li.textContent)).toEqual([

@@ -44,7 +44,7 @@ describe('DownloaderModal', () => {
     expect([link.getAttribute('href'), link.target, link.rel]).toEqual([CURATED_MODELS[0].url, '_blank', 'noreferrer']);
     expect(all('curated-copy')[0].title).toBe('Copy direct Hugging Face download link');
     expect(q('downloads-note').textContent).toBe(
-      '💡 Save downloaded .gguf files into your Models or Downloads folder. The app will auto-detect them immediately.',
+      'Save downloaded .gguf files into your Models or Downloads folder. The app will auto-detect them as soon as you return to its window.',
     );
     expect((q('downloads-search') as HTMLInputElement).placeholder).toBe('Search models (e.g. Qwen, Llama, DeepSeek, 8B, 14B)...');
   });

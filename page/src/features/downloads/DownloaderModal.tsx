@@ -1,4 +1,4 @@
-import { Check, Download, HardDrive, X } from 'lucide-react';
+import { Check, Download, HardDrive, Lightbulb, X } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import { apiBridge } from '../../bridge';
 import { DialogFrame } from '../../ui/DialogFrame';
@@ -110,10 +110,11 @@ export function DownloaderModal({ isOpen, onClose }: DownloaderModalProps) {
       backdropTestId="downloads-backdrop"
       footer={
         <>
-          <p className="font-sans text-[11px] text-slate-500" data-testid="downloads-note">
-            {'💡 '}Save downloaded <code className="font-mono text-slate-300">.gguf</code> files into your{' '}
+          <p className="font-sans text-[11px] text-slate-400" data-testid="downloads-note">
+            <Lightbulb size={12} className="mr-1 inline-block align-[-2px] text-amber-300" aria-hidden />
+            Save downloaded <code className="font-mono text-slate-300">.gguf</code> files into your{' '}
             <code className="font-mono text-slate-300">Models</code> or <code className="font-mono text-slate-300">Downloads</code> folder.
-            The app will auto-detect them immediately.
+            The app will auto-detect them as soon as you return to its window.
           </p>
           <DialogDismissButton onClick={onClose} testId="downloads-done">
             Done

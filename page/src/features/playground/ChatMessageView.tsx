@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { Bot, Clock, Sparkles, User, Zap } from 'lucide-react';
+import { Bot, CircleX, Clock, Sparkles, User, Zap } from 'lucide-react';
 import type { ChatMessage } from './usePlayground';
 
 export interface ChatMessageViewProps {
@@ -51,13 +51,18 @@ export const ChatMessageView = memo(function ChatMessageView({ message, pending 
         <div className="whitespace-pre-wrap break-words" data-testid="chat-answer">
           {message.content === '' && pending ? (
             <span className="animate-pulse text-slate-500">Generating response...</span>
+          ) : message.failed ? (
+            <>
+              <CircleX size={14} className="mr-1 inline-block align-[-2px] text-rose-400" aria-label="Failed:" data-testid="chat-failed" />
+              {message.content}
+            </>
           ) : (
             message.content
           )}
         </div>
         {showTiming && (
           <div
-            className="mt-2 flex items-center gap-3 border-t pt-1.5 text-[10px] text-slate-500"
+            className="mt-2 flex items-center gap-3 border-t pt-1.5 text-[10px] text-slate-400"
             style={{ borderColor: 'var(--border-subtle)' }}
             data-testid="chat-timing"
           >

@@ -134,7 +134,8 @@ describe('ChatPlayground', () => {
     answer = async () => json(503, 'Service Unavailable', {});
     render();
     await send('one');
-    expect(all('chat-answer')).toEqual(['❌ Error connecting to server: Server returned HTTP 503: Service Unavailable']);
+    expect(all('chat-answer')).toEqual(['Error connecting to server: Server returned HTTP 503: Service Unavailable']);
+    expect(q('chat-failed')?.getAttribute('aria-label')).toBe('Failed:');
     await send('two');
     const body = JSON.parse(String(requests[1].init!.body)) as { messages: { role: string; content: string }[] };
     expect(body.messages.map((m) => m.role)).toEqual(['system', 'user', 'assistant', 'user']);
@@ -144,7 +145,7 @@ describe('ChatPlayground', () => {
     answer = async () => json(503, 'Service Unavailable', { error: { code: 503, message: 'Loading model', type: 'unavailable_error' } });
     render();
     await send('too early');
-    expect(all('chat-answer')).toEqual(['❌ Error connecting to server: Server returned HTTP 503: Service Unavailable — Loading model']);
+    expect(all('chat-answer')).toEqual(['Error connecting to server: Server returned HTTP 503: Service Unavailable — Loading model']);
   });
 
   it('shows "Generating response..." until the first piece, then the final speed in the badge and the footer', async () => {
@@ -153,6 +154,9 @@ describe('ChatPlayground', () => {
     render();
     await send('Hello');
     expect(all('chat-answer')).toEqual(['Generating response...']);
+    // Sent with the button, the prompt has the focus, and keeps it while the answer comes.
+    expect((q('chat-input') as HTMLInputElement).readOnly).toBe(true);
+    expect(document.activeElement).toBe(q('chat-input'));
     await stream.piece('Hi');
     expect(all('chat-answer')).toEqual(['Hi']);
     await stream.piece(' there');
@@ -162,7 +166,7 @@ describe('ChatPlayground', () => {
     expect(all('chat-answer')).toEqual(['Hi there!']);
     const footerSpeed = /^(\d+(?:\.\d)?) tokens\/sec\d+ms$/.exec(q('chat-timing')!.textContent ?? '')![1];
     expect(q('chat-live-speed')!.textContent).toBe(`${footerSpeed} t/s(3 tok)`);
-    expect((q('chat-input') as HTMLInputElement).disabled).toBe(false);
+    expect((q('chat-input') as HTMLInputElement).readOnly).toBe(false);
   });
 
   it('shows an answer that streamed no text as empty, not as still generating', async () => {
@@ -193,7 +197,7 @@ describe('ChatPlayground', () => {
     });
     expect(stream.aborted()).toBe(true);
     expect(all('chat-answer')).toEqual([]);
-    expect((q('chat-input') as HTMLInputElement).disabled).toBe(false);
+    expect((q('chat-input') as HTMLInputElement).readOnly).toBe(false);
     // The next question goes out at once, with the cleared conversation.
     answer = async () => json(200, 'OK', { choices: [{ message: { content: 'Next' } }] });
     act(() => q('chat-stream')!.click());

@@ -21,6 +21,7 @@ const FOLLOW_SLACK_PX = 24;
 
 /** The playground tab: a chat with the running server over its HTTP interface. */
 export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: ChatPlaygroundProps) {
+  const promptRef = useRef<HTMLInputElement>(null);
   const baseUrl = clientEndpoint(serverHost, serverPort);
   const state = usePlayground(baseUrl, apiKey);
   const { messages, isGenerating, health, liveSpeed } = state;
@@ -119,17 +120,22 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
           style={{ backgroundColor: 'var(--bg-panel)', borderColor: 'var(--border-subtle)' }}
           onSubmit={(event) => {
             event.preventDefault();
+            // The prompt keeps the focus (from the Send button too): the next message is typed there.
+            promptRef.current?.focus();
             void state.sendChat();
           }}
         >
+          {/* Read-only rather than disabled while an answer comes: a disabled field drops the focus. */}
           <input
+            ref={promptRef}
             type="text"
             value={state.input}
             onChange={(event) => state.setInput(event.target.value)}
-            disabled={isGenerating}
+            readOnly={isGenerating}
+            aria-disabled={isGenerating || undefined}
             aria-label="Prompt"
             placeholder={isRunning ? 'Type a prompt or question...' : 'Launch server to begin chat testing...'}
-            className="min-w-0 flex-1 rounded border px-3 py-2 text-sm outline-none disabled:opacity-50"
+            className="min-w-0 flex-1 rounded border px-3 py-2 text-sm outline-none read-only:opacity-50"
             style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
             data-testid="chat-input"
           />

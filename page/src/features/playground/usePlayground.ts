@@ -8,6 +8,8 @@ export interface ChatMessage {
   content: string;
   elapsedMs?: number;
   tokensPerSec?: number;
+  /** An answer that is the failure of the request, drawn with a cross. */
+  failed?: true;
 }
 
 export type HealthState = 'idle' | 'checking' | 'healthy' | 'unreachable';
@@ -15,7 +17,7 @@ export type HealthState = 'idle' | 'checking' | 'healthy' | 'unreachable';
 export const DEFAULT_SYSTEM_PROMPT = 'You are a helpful, intelligent AI assistant powered by llama.cpp.';
 export const DEFAULT_TEMPERATURE = 0.7;
 export const DEFAULT_MAX_TOKENS = 1024;
-export const ERROR_PREFIX = '❌ Error connecting to server: ';
+export const ERROR_PREFIX = 'Error connecting to server: ';
 
 function errorMessage(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -101,7 +103,7 @@ export function usePlayground(baseUrl: string, apiKey: string) {
       }
     } catch (error) {
       if (!current()) return;
-      setMessages((shown) => [...shown, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}` }]);
+      setMessages((shown) => [...shown, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}`, failed: true }]);
     } finally {
       if (current()) {
         inFlightRef.current = null;

@@ -6,6 +6,7 @@ import type { FlagDefinition } from '../../catalogue';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { STORAGE_KEYS } from '../../model/constants';
 import { deferred, memoryDeps, mountWithSettings, settle } from '../../test/settingsHarness';
+import { RESCAN_ON_RETURN_GAP_MS } from './constants';
 import { useAssets } from './useAssets';
 
 const result = (binaries: string[], models: string[]): ScanResult => ({
@@ -52,6 +53,32 @@ describe('useAssets scans', () => {
     expect(m.settings().flagValues.model).toBe('D:\\AI\\one.gguf');
     expect(m.value().assets?.binaries[0].path).toBe('E:\\x.exe');
     m.unmount();
+  });
+
+  it('scans again when the window comes back to the front, unless one runs or began just now', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const m = mountWithSettings(useAssets, blank());
+      const back = () => act(() => void window.dispatchEvent(new Event('focus')));
+      back();
+      expect(scans).toHaveLength(1); // the scan at mount is still under way
+      scans[0].answer.resolve(result([], []));
+      await settle();
+      back();
+      expect(scans).toHaveLength(1); // it began less than RESCAN_ON_RETURN_GAP_MS ago
+      vi.setSystemTime(Date.now() + RESCAN_ON_RETURN_GAP_MS);
+      back();
+      expect(scans.map((s) => s.folders)).toEqual([[], []]);
+      scans[1].answer.resolve(result([], ['/home/u/Downloads/new.gguf']));
+      await settle();
+      expect(m.value().assets?.models.map((model) => model.path)).toEqual(['/home/u/Downloads/new.gguf']);
+      m.unmount();
+      vi.setSystemTime(Date.now() + RESCAN_ON_RETURN_GAP_MS);
+      back();
+      expect(scans).toHaveLength(2); // a page torn down listens no more
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('keeps choices made before or during the scan', async () => {
@@ -168,6 +195,20 @@ describe('useAssets choices', () => {
       m.unmount();
     },
   );
+
+  it('on a Linux host asks for the executable among all files', async () => {
+    (globalThis as { orvaneHostInfo?: unknown }).orvaneHostInfo = { platform: 'posix' };
+    try {
+      const open = vi.spyOn(apiBridge, 'openFile').mockResolvedValue(null);
+      const m = mountWithSettings(useAssets, blank());
+      act(() => m.value().selectBinary());
+      await settle();
+      expect(open.mock.calls).toEqual([[{ filters: [{ name: 'Executables', extensions: ['*'] }] }]]);
+      m.unmount();
+    } finally {
+      delete (globalThis as { orvaneHostInfo?: unknown }).orvaneHostInfo;
+    }
+  });
 
   it('browses a folder for directory options and ignores a cancelled dialog', async () => {
     vi.spyOn(apiBridge, 'openDirectory').mockResolvedValueOnce('D:\\cache').mockResolvedValueOnce(null);

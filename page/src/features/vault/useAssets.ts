@@ -3,7 +3,8 @@ import { apiBridge } from '../../bridge';
 import type { BinaryAsset, DialogFilter, ModelAsset, ScanResult } from '../../bridge';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
 import type { Settings } from '../../model/useSettings';
-import { EXECUTABLE_FILTERS, MODEL_FILTERS } from './constants';
+import { hostPlatform } from '../../bridge/hostPlatform';
+import { EXECUTABLE_FILTERS, MODEL_FILTERS, RESCAN_ON_RETURN_GAP_MS } from './constants';
 
 /** What the page does with the scan and the file and folder dialogs. */
 export interface AssetsApi {
@@ -73,6 +74,7 @@ export function useAssets(settings: Settings): AssetsApi {
   const scansStarted = useRef(0);
   const shownScan = useRef(0);
   const scansRunning = useRef(0);
+  const lastScanAt = useRef(-Infinity);
 
   const setOption = useCallback((id: string, value: string) => {
     latest.current.setFlagValue(id, value);
@@ -83,6 +85,7 @@ export function useAssets(settings: Settings): AssetsApi {
     const s = latest.current;
     const wanted = { binary: s.binaryPath === '', model: isEmptyValue(s.flagValues.model) };
     scansStarted.current += 1;
+    lastScanAt.current = Date.now();
     const scanNumber = scansStarted.current;
     scansRunning.current += 1;
     setIsScanning(true);
@@ -130,6 +133,22 @@ export function useAssets(settings: Settings): AssetsApi {
     };
   }, [scan]);
 
+  // Back at the window (from saving a download in the browser, or from the tray), the
+  // disk is scanned again, so a model saved meanwhile shows up.
+  useEffect(() => {
+    const onReturn = () => {
+      if (document.visibilityState === 'hidden' || scansRunning.current > 0) return;
+      if (Date.now() - lastScanAt.current < RESCAN_ON_RETURN_GAP_MS) return;
+      scan();
+    };
+    window.addEventListener('focus', onReturn);
+    document.addEventListener('visibilitychange', onReturn);
+    return () => {
+      window.removeEventListener('focus', onReturn);
+      document.removeEventListener('visibilitychange', onReturn);
+    };
+  }, [scan]);
+
   const runScan = useCallback(() => scan(), [scan]);
 
   const addScanFolder = useCallback(() => {
@@ -168,7 +187,7 @@ export function useAssets(settings: Settings): AssetsApi {
   );
 
   const selectBinary = useCallback(
-    () => chooseFile(dialogFilters(EXECUTABLE_FILTERS), (path) => latest.current.setBinaryPath(path)),
+    () => chooseFile(dialogFilters(EXECUTABLE_FILTERS[hostPlatform()]), (path) => latest.current.setBinaryPath(path)),
     [chooseFile],
   );
 
