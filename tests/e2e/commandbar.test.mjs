@@ -66,6 +66,21 @@ describe('the command preview bar on a first run', () => {
   });
   after(async () => { await app?.kill(); });
 
+  test('the command box breaks its lines between the words of the command, never inside one', async () => {
+    // A window narrow enough for the first-run line to take several lines.
+    await app.page.evaluate(() => { document.querySelector('[data-testid="commandbar-box"]').style.width = '23rem'; });
+    const words = await app.page.evaluate(() => {
+      const box = document.querySelector('[data-testid="commandbar-box"]');
+      const line = parseFloat(getComputedStyle(box).lineHeight);
+      const parts = [box.querySelector('[data-testid="commandbar-binary"]'), ...box.querySelectorAll('[data-kind]')];
+      return { line, tops: parts.map((p) => p.getBoundingClientRect().top), broken: parts.filter((p) => p.getBoundingClientRect().height > line * 1.5).map((p) => p.textContent) };
+    });
+    await screenshot('commandbar-narrow');
+    await app.page.evaluate(() => { document.querySelector('[data-testid="commandbar-box"]').style.width = ''; });
+    assert.ok(new Set(words.tops.map(Math.round)).size >= 3, `the line wraps: ${words.tops}`);
+    assert.deepEqual(words.broken, [], 'no word is broken across lines');
+  });
+
   test('the command box shows the first-run line', async () => {
     const box = await app.page.textContent(sel('commandbar-box'));
     assert.equal(box.replace(/^\s*❯\s*/, '').replace(/\s+/g, ' ').trim(), FIRST_RUN_LINE);

@@ -60,17 +60,25 @@ describe('CommandBar', () => {
     expect(q('commandbar-toggle')!.textContent).toContain('LIVE COMMAND PREVIEW');
     expect(q('chevron-down')).not.toBeNull();
     expect(q('commandbar-copy')!.textContent).toBe('Copy Command');
-    const exports = [...dom.container.querySelectorAll('[data-testid^="commandbar-export-"]')].map((b) => [
-      b.textContent,
-      b.getAttribute('title'),
-    ]);
-    expect(exports).toEqual([
-      ['.BAT', 'Export as Windows .BAT'],
-      ['.SH', 'Export as Linux / Bash .SH'],
-      ['.PS1', 'Export as PowerShell .PS1'],
-      ['JSON', 'Save Profile'],
-    ]);
     expect(q('commandbar-box')!.getAttribute('title')).toBe('Click to copy full command line');
+  });
+
+  it.each([
+    ['windows', ['.BAT', '.SH', '.PS1', 'JSON']],
+    ['posix', ['.SH', '.BAT', '.PS1', 'JSON']],
+  ] as const)('on a %s host offers its own script first, as the primary export', (hostKind, order) => {
+    render(props({ hostKind }));
+    const buttons = [...dom.container.querySelectorAll('[data-testid^="commandbar-export-"]')];
+    expect(buttons.map((b) => b.textContent)).toEqual(order);
+    const titles = Object.fromEntries(buttons.map((b) => [b.textContent, b.getAttribute('title')]));
+    expect(titles).toEqual({
+      '.BAT': 'Export as Windows .BAT',
+      '.SH': 'Export as Linux / Bash .SH',
+      '.PS1': 'Export as PowerShell .PS1',
+      JSON: 'Save Profile',
+    });
+    // The primary export's icon is drawn in the accent colour.
+    expect(buttons.map((b) => b.querySelector('svg')!.getAttribute('style') !== null)).toEqual([true, false, false, false]);
   });
 
   it('copies the line from the button and the box, showing Copied! for the feedback time', async () => {

@@ -31,12 +31,22 @@ interface ExportButton {
   accent?: boolean;
 }
 
-const EXPORT_BUTTONS: readonly ExportButton[] = [
-  { kind: 'bat', label: '.BAT', title: 'Export as Windows .BAT', Icon: Download, accent: true },
-  { kind: 'sh', label: '.SH', title: 'Export as Linux / Bash .SH', Icon: SquareTerminal },
-  { kind: 'ps1', label: '.PS1', title: 'Export as PowerShell .PS1', Icon: FileCode },
-  { kind: 'json', label: 'JSON', title: 'Save Profile', Icon: Save },
-];
+const BAT: ExportButton = { kind: 'bat', label: '.BAT', title: 'Export as Windows .BAT', Icon: Download };
+const SH: ExportButton = { kind: 'sh', label: '.SH', title: 'Export as Linux / Bash .SH', Icon: SquareTerminal };
+const PS1: ExportButton = { kind: 'ps1', label: '.PS1', title: 'Export as PowerShell .PS1', Icon: FileCode };
+const JSON_PROFILE: ExportButton = { kind: 'json', label: 'JSON', title: 'Save Profile', Icon: Save };
+
+/** The export buttons by the host's system: its own script first, drawn as the primary one. */
+export const EXPORT_BUTTONS: Readonly<Record<HostKind, readonly ExportButton[]>> = {
+  windows: [{ ...BAT, accent: true }, SH, PS1, JSON_PROFILE],
+  posix: [{ ...SH, accent: true }, BAT, PS1, JSON_PROFILE],
+};
+
+/**
+ * One word of the drawn line (the binary, an option, a value): the line breaks between
+ * words, never inside one, unless a word is longer than a whole line (a long path).
+ */
+const WORD = 'inline-block max-w-full align-top [overflow-wrap:anywhere]';
 
 /** The live command line along the bottom of the window, with copy and export. */
 export function CommandBar({
@@ -135,7 +145,7 @@ export function CommandBar({
             )}
             {copyState === 'copied' ? 'Copied!' : copyState === 'failed' ? MSG_COPY_FAILED : 'Copy Command'}
           </button>
-          {EXPORT_BUTTONS.map(({ kind, label, title, Icon, accent }) => (
+          {EXPORT_BUTTONS[hostKind].map(({ kind, label, title, Icon, accent }) => (
             <button
               key={kind}
               type="button"
@@ -170,27 +180,27 @@ export function CommandBar({
                 copyCommand();
               }
             }}
-            className="max-h-28 cursor-pointer select-text overflow-y-auto whitespace-pre-wrap break-all rounded border px-3 py-2 font-mono text-xs leading-relaxed"
+            className="max-h-28 cursor-pointer select-text overflow-y-auto whitespace-pre-wrap rounded border px-3 py-2 font-mono text-xs leading-relaxed"
             style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
             data-testid="commandbar-box"
           >
             <span className="select-none font-bold" style={{ color: 'var(--accent)' }} aria-hidden data-testid="commandbar-prompt">
               {'❯ '}
             </span>
-            <span className="font-bold text-cyan-400" data-testid="commandbar-binary">
+            <span className={`${WORD} font-bold text-cyan-400`} data-testid="commandbar-binary">
               {displayBinary(binaryPath)}
             </span>{' '}
             {shownArgs.map((arg, i) =>
               arg.kind === 'flag' ? (
                 <span key={i}>
-                  <span className="font-semibold" style={{ color: 'var(--accent)' }} data-kind="flag">
+                  <span className={`${WORD} font-semibold`} style={{ color: 'var(--accent)' }} data-kind="flag">
                     {arg.text}
                   </span>{' '}
                 </span>
               ) : (
                 <span key={i}>
                   <span
-                    className="rounded border border-white/10 bg-white/5 px-1 text-slate-200"
+                    className={`${WORD} rounded border border-white/10 bg-white/5 px-1 text-slate-200`}
                     data-kind="value"
                     data-masked={arg.masked ? 'true' : undefined}
                   >

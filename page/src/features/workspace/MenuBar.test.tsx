@@ -1,6 +1,7 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Mock } from 'vitest';
+import type { HostPlatform } from '../../bridge/hostPlatform';
 import { PRESETS } from '../../catalogue';
 import { bindActions } from './actions';
 import type { ActionContext } from './actions';
@@ -25,6 +26,8 @@ let actions: {
   onApplyPreset: Spy;
   onOpenRepository: Spy;
 };
+
+let host: HostPlatform = 'windows';
 
 function Harness() {
   const [openMenu, setOpenMenu] = useState<MenuId | null>(null);
@@ -52,6 +55,7 @@ function Harness() {
       isRunning={false}
       presets={PRESETS}
       onApplyPreset={actions.onApplyPreset}
+      host={host}
     />
   );
 }
@@ -82,6 +86,7 @@ beforeEach(() => {
 afterEach(() => {
   dom.cleanup();
   outside.remove();
+  host = 'windows';
 });
 
 describe('MenuBar', () => {
@@ -148,6 +153,18 @@ describe('MenuBar', () => {
     click(q(`menu-${menu}`));
     const texts = [...q(`menu-${menu}-dropdown`)!.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent);
     expect(texts).toEqual(expected);
+  });
+
+  it('on a Linux host the File menu exports the shell script first', () => {
+    dom.cleanup();
+    host = 'posix';
+    dom = mountPoint();
+    dom.render(<Harness />);
+    click(q('menu-file'));
+    const texts = [...q('menu-file-dropdown')!.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent);
+    expect(texts.slice(2, 5)).toEqual(['Export Bash .SH...', 'Export Windows .BAT...', 'Export PowerShell .PS1...']);
+    click(q('menuitem-exportSh'));
+    expect(actions.onExport).toHaveBeenCalledExactlyOnceWith('sh');
   });
 
   it('a menu item opens its dialog through the action table', () => {
