@@ -3,6 +3,8 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -14,6 +16,7 @@
 
 #include <vector>
 
+#include "core/scan_folders.hpp"
 #include "platform/env.hpp"
 #include "shell/bridge.hpp"
 #include "shell/scheme_handler.hpp"
@@ -44,13 +47,20 @@ bool add_channel_script(QWebEnginePage& page, QString& error) {
 // What the page learns of its host before any of its own scripts run: the kind of
 // system, which decides the program names and the shell rules it shows.
 void add_host_info_script(QWebEnginePage& page) {
-    const QString platform = platform::os_family() == platform::OsFamily::Windows ? QStringLiteral("windows")
-                                                                                  : QStringLiteral("posix");
+    const bool windows = platform::os_family() == platform::OsFamily::Windows;
+    const QString platform = windows ? QStringLiteral("windows") : QStringLiteral("posix");
+    // The folders the scan searches, as the vault's footer names them.
+    QJsonArray folders;
+    for (const std::string& name : core::scanned_folder_names(core::native_scan_table(), windows ? '\\' : '/')) {
+        folders.append(QString::fromStdString(name));
+    }
+    const QString scan_folders = QString::fromUtf8(QJsonDocument(folders).toJson(QJsonDocument::Compact));
     QWebEngineScript script;
     script.setName(QStringLiteral("orvane-host-info"));
-    script.setSourceCode(QStringLiteral("Object.defineProperty(window, 'orvaneHostInfo', "
-                                        "{ value: Object.freeze({ platform: '%1' }) });")
-                             .arg(platform));
+    script.setSourceCode(
+        QStringLiteral("Object.defineProperty(window, 'orvaneHostInfo', "
+                       "{ value: Object.freeze({ platform: '%1', scanFolders: Object.freeze(%2) }) });")
+            .arg(platform, scan_folders));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);

@@ -7,10 +7,21 @@ export type HostPlatform = 'windows' | 'posix';
 
 interface HostInfo {
   platform?: unknown;
+  scanFolders?: unknown;
+}
+
+function hostInfo(): HostInfo | null {
+  const info = (globalThis as { orvaneHostInfo?: HostInfo }).orvaneHostInfo;
+  return typeof info === 'object' && info !== null ? info : null;
 }
 
 /** "posix" when the shell says it runs on Linux or another POSIX system, else "windows". */
 export function hostPlatform(): HostPlatform {
-  const info = (globalThis as { orvaneHostInfo?: HostInfo }).orvaneHostInfo;
-  return typeof info === 'object' && info !== null && info.platform === 'posix' ? 'posix' : 'windows';
+  return hostInfo()?.platform === 'posix' ? 'posix' : 'windows';
+}
+
+/** The folders the host's scan searches, as the shell names them ("~/Downloads", "/opt/models"); null when it does not say. */
+export function hostScanFolders(): readonly string[] | null {
+  const folders = hostInfo()?.scanFolders;
+  return Array.isArray(folders) && folders.every((f) => typeof f === 'string') ? (folders as string[]) : null;
 }

@@ -38,8 +38,8 @@ function api(over: Partial<AssetsApi> = {}): AssetsApi {
   };
 }
 
-function render(a: AssetsApi, onClose = vi.fn(), isOpen = true) {
-  dom.render(<AssetVaultModal isOpen={isOpen} onClose={onClose} assets={a} customFolders={[]} />);
+function render(a: AssetsApi, onClose = vi.fn(), isOpen = true, customFolders: readonly string[] = []) {
+  dom.render(<AssetVaultModal isOpen={isOpen} onClose={onClose} assets={a} customFolders={customFolders} />);
   return onClose;
 }
 
@@ -78,6 +78,19 @@ describe('AssetVaultModal', () => {
     expect(button('Load Model (-m)').title).toBe('Load as primary model (-m / --model)');
     expect(button('Draft').title).toBe('Load as speculative draft model');
     expect(dom.container.textContent).toContain('Scanned folders: Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet');
+  });
+
+  it('on a Linux host names the folders the shell says it scans, the user\'s own and the rest', () => {
+    (globalThis as { orvaneHostInfo?: unknown }).orvaneHostInfo = { platform: 'posix', scanFolders: ['~/Downloads', '/opt/models'] };
+    try {
+      render(api(), vi.fn(), true, ['/data/gguf']);
+      expect(q('vault-scanned').textContent).toBe(
+        'Scanned folders: ~/Downloads, /opt/models, /data/gguf, the folders on PATH, the folder Orvane was started in',
+      );
+      expect(q('vault-scanned').textContent).not.toContain('WinGet');
+    } finally {
+      delete (globalThis as { orvaneHostInfo?: unknown }).orvaneHostInfo;
+    }
   });
 
   it('filters by name or path in any letter case, keeping the counts', () => {

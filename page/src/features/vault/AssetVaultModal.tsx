@@ -12,6 +12,7 @@ import type { AssetsApi } from './useAssets';
 import { BinaryRow, EmptyList, ExtraRow, ModelRow } from './VaultRows';
 import { vaultFilterStore, vaultTabStore } from './vaultState';
 import { VaultList } from './VaultList';
+import { ScannedFolders } from './ScannedFolders';
 
 export interface AssetVaultModalProps {
   /** Whether the vault is shown; while false it draws nothing. */
@@ -34,7 +35,7 @@ const TAB_LABELS: Record<VaultTab, string> = {
 const EMPTY_RESULT: ScanResult = { binaries: [], models: [], projectors: [], loras: [] };
 
 /** The found executables, models, projectors and LoRA adapters in four filtered tabs. */
-export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModalProps) {
+export function AssetVaultModal({ isOpen, onClose, assets: api, customFolders }: AssetVaultModalProps) {
   const [tab, setTab] = usePageStore(vaultTabStore);
   const [filter, setFilter] = usePageStore(vaultFilterStore);
   useEscapeKey(isOpen, onClose);
@@ -141,10 +142,7 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
       backdropTestId="vault-backdrop"
       footer={
         <>
-          <p className="min-w-0 flex-1 truncate text-[11px] text-slate-500">
-            <span className="font-semibold text-slate-400">Scanned folders:</span>{' '}
-            <span className="font-mono">Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet</span>
-          </p>
+          <ScannedFolders customFolders={customFolders} />
           <DialogDismissButton onClick={onClose} testId="vault-close">
             Close Vault
           </DialogDismissButton>
@@ -180,7 +178,7 @@ export function AssetVaultModal({ isOpen, onClose, assets: api }: AssetVaultModa
               onClick={() => setTab(id)}
               aria-pressed={active}
               className={`-mb-px rounded-t border-b-2 px-3 py-2 text-xs ${
-                active ? 'border-amber-500 font-bold text-amber-400' : 'border-transparent text-slate-400 hover:text-slate-200'
+                active ? 'border-[color:var(--accent)] font-bold text-amber-400' : 'border-transparent text-slate-400 hover:text-slate-200'
               }`}
               data-testid={`vault-tab-${id}`}
             >

@@ -158,7 +158,7 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         onClick={() => choose(m)}
         onMouseEnter={() => setActive(i)}
         className={`absolute inset-x-0 cursor-pointer truncate px-2 font-mono text-[11px] ${
-          i === active ? 'bg-amber-500/20 text-white' : m.path === value ? 'text-amber-300' : 'text-slate-300'
+          i === active ? 'bg-amber-500/20 text-white' : m.path === value ? 'text-amber-400' : 'text-slate-300'
         }`}
         style={{ top: i * PICKER_ROW_PX, height: PICKER_ROW_PX, lineHeight: `${PICKER_ROW_PX}px` }}
         data-testid={`${testId}-option`}
