@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { CSSProperties } from 'react';
 import { apiBridge, hostPlatform } from './bridge';
 import { PRESETS } from './catalogue';
@@ -75,6 +75,16 @@ function VaultDialog(props: Omit<AssetVaultModalProps, 'customFolders'>) {
  */
 const HIDDEN_PANEL: CSSProperties = { contentVisibility: 'hidden', zIndex: -1 };
 
+/**
+ * Puts the focus on the shown tab's first control (the options' search, the console's
+ * log, the chat's prompt): the element marked `data-tab-landing` in the panel that is
+ * not hidden.
+ */
+function focusTabLanding(area: HTMLElement | null): void {
+  const target = area?.querySelector<HTMLElement>(':scope > :not([aria-hidden="true"]) [data-tab-landing]');
+  target?.focus();
+}
+
 export default function App() {
   return (
     <SettingsProvider>
@@ -100,6 +110,16 @@ function Workspace() {
   const openDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? d : { ...d, [id]: true })), []);
   const closeDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? { ...d, [id]: false } : d)), []);
   const showConsole = useCallback(() => setActiveTab('terminal'), []);
+  // A tab chosen from the keyboard or the menu takes the focus into it.
+  const workArea = useRef<HTMLElement>(null);
+  const [landing, setLanding] = useState(0);
+  const showTab = useCallback((tab: WorkspaceTab) => {
+    setActiveTab(tab);
+    setLanding((n) => n + 1);
+  }, []);
+  useEffect(() => {
+    if (landing > 0) focusTabLanding(workArea.current);
+  }, [landing]);
 
   // Start-up requests go out in this order: system info, running check, scan, then the
   // two event subscriptions (queued by the console after this round of effects); the
@@ -136,7 +156,7 @@ function Workspace() {
         isRunning: server.isRunning,
         modelCount: assets.assets?.models.length ?? 0,
         openDialog,
-        selectTab: setActiveTab,
+        selectTab: showTab,
         exportScript: runExport,
         openModel: assets.openModel,
         selectBinary: assets.selectBinary,
@@ -154,6 +174,7 @@ function Workspace() {
       assets.assets,
       openDialog,
       runExport,
+      showTab,
       assets.openModel,
       assets.selectBinary,
       settingsActions.toggleCommandBar,
@@ -188,11 +209,13 @@ function Workspace() {
         systemInfo={systemInfo}
         isRunning={server.isRunning}
         activeTab={activeTab}
+        onSelectTab={setActiveTab}
         fitBadge={<VramFitBadge modelPath={options.activeModelPath} models={assets.assets?.models ?? []} systemInfo={systemInfo} />}
         onSelectDiscoveredBinary={assets.selectDiscoveredBinary}
         onSelectDiscoveredModel={assets.selectDiscoveredModel}
       />
       <main
+        ref={workArea}
         id={WORK_AREA_ID}
         role="tabpanel"
         aria-labelledby={tabButtonId(activeTab)}

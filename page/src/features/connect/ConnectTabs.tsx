@@ -57,8 +57,8 @@ export function UrlTab({ texts, apiKey, mark, copy }: TabBodyProps) {
       </div>
       <p className="rounded-lg border border-amber-500/30 bg-amber-500/10 p-3 font-sans text-xs leading-relaxed text-amber-200">
         <Lightbulb size={12} className="mr-1 inline-block align-[-2px]" aria-hidden />
-        Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart
-        Connections, or SillyTavern) can point directly to this endpoint with zero code changes!
+        Any application that works with the official OpenAI API (like Continue in VS Code, Roo Code, LibreChat, Obsidian Smart Connections,
+        or SillyTavern) can point directly to this endpoint with zero code changes!
       </p>
     </div>
   );

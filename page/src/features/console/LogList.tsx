@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { PointerEvent, ReactNode, WheelEvent } from 'react';
+import type { KeyboardEvent, PointerEvent, ReactNode, WheelEvent } from 'react';
 import type { LogEntry } from './logEntry';
 import { estimatedHeight, rowsInView, rowTops, topAt } from './logLayout';
 import { LogRow } from './LogRow';
@@ -56,6 +56,8 @@ export class RowKeys {
  * their line breaks until then), and the view's position is known from its scroll
  * events, so that scrolling never reads the layout of the rows.
  */
+const SCROLL_UP_KEYS = new Set(['ArrowUp', 'PageUp', 'Home']);
+
 export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
@@ -137,6 +139,14 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     [scrollAway],
   );
 
+  // The keys that scroll a focused list up stop the following as the wheel does.
+  const onKeyDown = useCallback(
+    (event: KeyboardEvent) => {
+      if (SCROLL_UP_KEYS.has(event.key)) scrollAway();
+    },
+    [scrollAway],
+  );
+
   const onPointerDown = useCallback((event: PointerEvent) => {
     // On the list itself rather than on a row: the scroll bar.
     if (event.target !== scroller.current) return;
@@ -177,12 +187,25 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   const rows: ReactNode[] = drawn.map((entry, i) => <LogRow key={rowKeys[i]} entry={entry} observer={observer} rowOf={rowOf} />);
 
   return (
+    // A scrolling region is reached with Tab so that the keys scroll it (WAI-ARIA's
+    // scrollable region); the keys it reads only stop the following.
+    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions
     <div
       ref={scroller}
       onScroll={onScroll}
       onWheel={onWheel}
       onPointerDown={onPointerDown}
-      className="min-h-0 flex-1 select-text overflow-y-auto px-3 font-mono text-xs"
+      onKeyDown={onKeyDown}
+      // The server's output as a log: reached with Tab and scrolled with the arrow and page
+      // keys. Its lines are not read out as they come (a flood would drown everything);
+      // the server's state is, by the status in the menu bar.
+      role="log"
+      aria-live="off"
+      aria-label="Server output"
+      // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex
+      tabIndex={0}
+      data-tab-landing
+      className="min-h-0 flex-1 select-text overflow-y-auto px-3 font-mono text-xs outline-none focus-visible:ring-1 focus-visible:ring-inset focus-visible:ring-[color:var(--accent)]"
       // Its size comes from the panel, never from the rows: a display update lays out the
       // list alone, not the page around it. While it follows the last row it puts the view
       // there itself, and the engine's scroll anchoring (which keeps a reader's place when

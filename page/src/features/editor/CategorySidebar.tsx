@@ -22,16 +22,26 @@ interface RowProps {
   label: string;
   Icon: LucideIcon;
   enabled: number;
+  /** The number of options, and how it is drawn ("11", "(102)"). */
+  count: number;
   total: string;
   selected: boolean;
   onSelect(id: string): void;
 }
 
-function CategoryRow({ id, label, Icon, enabled, total, selected, onSelect }: RowProps) {
+/** What a category's figures mean, for screen readers and the tooltip. */
+export function categoryRowName(label: string, enabled: number, count: number): string {
+  return `${label}: ${enabled} of ${count} ${count === 1 ? 'option' : 'options'} switched on`;
+}
+
+function CategoryRow({ id, label, Icon, enabled, count, total, selected, onSelect }: RowProps) {
+  const name = categoryRowName(label, enabled, count);
   return (
     <button
       type="button"
       onClick={() => onSelect(id)}
+      aria-label={name}
+      title={name}
       aria-current={selected ? 'true' : undefined}
       className={`flex w-full items-center gap-2 rounded-md border px-2.5 py-2 text-left text-[11px] font-semibold tracking-wide transition-colors ${selected ? '' : 'border-transparent hover:bg-white/5'}`}
       style={
@@ -52,7 +62,7 @@ function CategoryRow({ id, label, Icon, enabled, total, selected, onSelect }: Ro
           {enabled}
         </span>
       )}
-      <span className="shrink-0 font-mono text-[10px]" style={{ color: 'var(--text-muted)' }} data-testid="category-total">
+      <span className="shrink-0 font-mono text-[10px]" style={{ color: 'var(--text-secondary)' }} data-testid="category-total">
         {total}
       </span>
     </button>
@@ -90,6 +100,7 @@ export function CategorySidebar({
             onChange={(event) => onSearchChange(event.target.value)}
             placeholder="Search (--ngl, ctx, temp)..."
             aria-label="Search options"
+            data-tab-landing
             spellCheck={false}
             className="min-w-0 flex-1 bg-transparent text-xs outline-none placeholder:text-slate-600"
             style={{ color: 'var(--text-primary)' }}
@@ -130,6 +141,7 @@ export function CategorySidebar({
           label="ALL HELP OPTIONS"
           Icon={SlidersVertical}
           enabled={active}
+          count={flags.length}
           total={`(${flags.length})`}
           selected={activeCategory === ALL_CATEGORIES}
           onSelect={onSelectCategory}
@@ -144,6 +156,7 @@ export function CategorySidebar({
               label={category.label}
               Icon={categoryIcon(category.iconName)}
               enabled={count.enabled}
+              count={count.total}
               total={String(count.total)}
               selected={activeCategory === category.id}
               onSelect={onSelectCategory}
@@ -157,7 +170,7 @@ export function CategorySidebar({
           <span style={{ color: 'var(--accent)' }}>TESSALY ENGINE</span>
           <span className="text-emerald-400">● ONLINE</span>
         </div>
-        <p className="mt-1 leading-snug" style={{ color: 'var(--text-muted)' }}>
+        <p className="mt-1 leading-snug" style={{ color: 'var(--text-secondary)' }}>
           Every flag dynamically translates to live llama.cpp CLI execution arguments.
         </p>
       </footer>

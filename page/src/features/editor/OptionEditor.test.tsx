@@ -152,7 +152,7 @@ describe('editing switches an option on', () => {
 });
 
 describe('secret options the store cannot keep', () => {
-  it('say so on their own card with the store\'s reason, and stop saying it once a value is kept', async () => {
+  it("say so on their own card with the store's reason, and stop saying it once a value is kept", async () => {
     let keeps = false;
     secrets = {
       getSecret: async (id) => {

@@ -134,6 +134,7 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
             readOnly={isGenerating}
             aria-disabled={isGenerating || undefined}
             aria-label="Prompt"
+            data-tab-landing
             placeholder={isRunning ? 'Type a prompt or question...' : 'Launch server to begin chat testing...'}
             className="min-w-0 flex-1 rounded border px-3 py-2 text-sm outline-none read-only:opacity-50"
             style={{ backgroundColor: 'var(--bg-input)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}

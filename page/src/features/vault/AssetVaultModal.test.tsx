@@ -80,7 +80,7 @@ describe('AssetVaultModal', () => {
     expect(dom.container.textContent).toContain('Scanned folders: Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet');
   });
 
-  it('on a Linux host names the folders the shell says it scans, the user\'s own and the rest', () => {
+  it("on a Linux host names the folders the shell says it scans, the user's own and the rest", () => {
     (globalThis as { orvaneHostInfo?: unknown }).orvaneHostInfo = { platform: 'posix', scanFolders: ['~/Downloads', '/opt/models'] };
     try {
       render(api(), vi.fn(), true, ['/data/gguf']);

@@ -7,7 +7,7 @@ import { binaryChoices, binaryLabel, modelChoices } from './choices';
 import { ModelPicker } from './ModelPicker';
 import { LiveSystemChips } from './SystemChips';
 import { TabStrip } from './TabStrip';
-import { SERVER_BUTTON_ACTIONS, TAB_ACTIONS } from './actions';
+import { SERVER_BUTTON_ACTIONS } from './actions';
 import type { ActionId, ActionTable } from './actions';
 import type { WorkspaceTab } from './types';
 
@@ -27,6 +27,8 @@ export interface HeaderBarProps {
   fitBadge?: ReactNode;
   /** The page's actions; the header's buttons run them. */
   actions: ActionTable;
+  /** The tab strip's choice; the strip keeps the focus (the keyboard's F1 to F3 go through the actions). */
+  onSelectTab: (tab: WorkspaceTab) => void;
   onSelectDiscoveredBinary: (binary: BinaryAsset) => void;
   onSelectDiscoveredModel: (model: ModelAsset, optionId: string) => void;
 }
@@ -192,7 +194,7 @@ export function HeaderBar(props: HeaderBarProps) {
       </div>
 
       <div className="flex items-center justify-between gap-3 border-t border-white/5 px-4 py-1.5">
-        <TabStrip activeTab={props.activeTab} onSelectTab={(tab) => actions.run(TAB_ACTIONS[tab])} isRunning={isRunning} />
+        <TabStrip activeTab={props.activeTab} onSelectTab={props.onSelectTab} isRunning={isRunning} />
         <LiveSystemChips source={props.systemInfo} />
       </div>
     </header>

@@ -209,10 +209,3 @@ export function bindActions(ctx: ActionContext): ActionTable {
     },
   };
 }
-
-/** The action that shows each work tab. */
-export const TAB_ACTIONS: Readonly<Record<WorkspaceTab, ActionId>> = {
-  flags: 'tabFlags',
-  terminal: 'tabTerminal',
-  playground: 'tabPlayground',
-};

@@ -51,7 +51,13 @@ function layout(id: Exclude<MenuId, 'presets'>, host: HostPlatform): readonly Me
         { action: 'toggleCommandBar' },
       ];
     case 'tools':
-      return [{ action: 'openVault' }, { action: 'openHelpIngest' }, { action: 'openCustomFlag' }, 'separator', { action: 'resetAllFlags', tone: 'rose' }];
+      return [
+        { action: 'openVault' },
+        { action: 'openHelpIngest' },
+        { action: 'openCustomFlag' },
+        'separator',
+        { action: 'resetAllFlags', tone: 'rose' },
+      ];
     case 'help':
       return [{ action: 'openRepository', icon: 'after', Icon: ExternalLink }, 'separator', { action: 'openAbout' }];
   }
