@@ -33,6 +33,7 @@ interface LookParts {
 const SUBTLE_BORDER: CSSProperties = { borderColor: 'var(--border-subtle)' };
 const ROOT_BAND: CSSProperties = { backgroundColor: 'var(--bg-root)', borderColor: 'var(--border-subtle)' };
 const MUTED_TEXT: CSSProperties = { color: 'var(--text-muted)' };
+const SECONDARY_TEXT: CSSProperties = { color: 'var(--text-secondary)' };
 
 const LOOKS: Record<DialogLook, LookParts> = {
   plain: {
@@ -43,7 +44,7 @@ const LOOKS: Record<DialogLook, LookParts> = {
     iconBoxStyle: { backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' },
     title: 'font-bold',
     subtitle: 'text-xs',
-    subtitleStyle: MUTED_TEXT,
+    subtitleStyle: SECONDARY_TEXT,
     close: 'rounded p-1 hover:bg-white/10',
     closeStyle: MUTED_TEXT,
     closeIconSize: 16,

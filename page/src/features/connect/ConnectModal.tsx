@@ -62,7 +62,7 @@ export function ConnectModal({ isOpen, onClose, serverHost, serverPort, apiKey, 
       backdropTestId="connect-backdrop"
       footer={
         <>
-          <p className="truncate font-sans text-[11px] text-slate-500" data-testid="connect-status">
+          <p className="truncate font-sans text-[11px] text-slate-400" data-testid="connect-status">
             Status: {serverHost}:{serverPort} (OpenAI v1 Protocol)
           </p>
           <DialogDismissButton onClick={onClose} testId="connect-close">

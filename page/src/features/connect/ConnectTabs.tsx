@@ -43,13 +43,13 @@ export function UrlTab({ texts, apiKey, mark, copy }: TabBodyProps) {
       </div>
       <div className="grid grid-cols-2 gap-3">
         <div className="min-w-0 rounded-lg border border-white/10 bg-white/5 p-3">
-          <div className="text-[10px] font-bold uppercase tracking-wider text-slate-500">API Key</div>
+          <div className="text-[10px] font-bold uppercase tracking-wider text-slate-400">API Key</div>
           <div className="mt-1 truncate text-xs text-slate-200" data-testid="connect-key">
             {apiKey === '' ? '(Optional / anything)' : apiKey}
           </div>
         </div>
         <div className="min-w-0 rounded-lg border border-white/10 bg-white/5 p-3">
-          <div className="text-[10px] font-bold uppercase tracking-wider text-slate-500">Model Identifier</div>
+          <div className="text-[10px] font-bold uppercase tracking-wider text-slate-400">Model Identifier</div>
           <div className="mt-1 truncate text-xs text-slate-200" title={texts.modelId} data-testid="connect-model">
             {texts.modelId}
           </div>

@@ -69,7 +69,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
             </span>
           ) : (
             <span
-              className="rounded border border-slate-500/30 bg-slate-500/10 px-2 py-0.5 text-[10px] font-bold tracking-wider text-slate-400"
+              className="rounded border border-slate-500/30 bg-slate-500/10 px-2 py-0.5 text-[10px] font-bold tracking-wider text-slate-300"
               data-testid="console-state"
             >
               PROCESS STOPPED
@@ -167,7 +167,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
           <div className="flex h-full select-none flex-col items-center justify-center gap-3 text-center" data-testid="console-empty">
             <Terminal size={48} className="text-slate-700" aria-hidden />
             <p className="font-sans text-sm font-semibold text-slate-400">Log Buffer Clean</p>
-            <p className="font-sans text-xs text-slate-600">Launch the server to stream real-time logs and token timings.</p>
+            <p className="font-sans text-xs text-slate-400">Launch the server to stream real-time logs and token timings.</p>
           </div>
         }
       />

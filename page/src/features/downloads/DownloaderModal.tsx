@@ -37,7 +37,7 @@ function ModelCard({ model, copy }: { model: Readonly<CuratedModel>; copy: CopyS
           <span className="text-sm font-bold text-slate-100" data-testid="curated-name">
             {model.name}
           </span>
-          <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1.5 py-px text-[10px] font-bold text-cyan-400">
+          <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1.5 py-px text-[10px] font-bold text-cyan-300">
             {model.params}
           </span>
           <span className="rounded border border-slate-500/40 bg-slate-500/10 px-1.5 py-px text-[10px] font-bold text-slate-300">
@@ -48,7 +48,7 @@ function ModelCard({ model, copy }: { model: Readonly<CuratedModel>; copy: CopyS
           </span>
         </div>
         <p className="mt-1 font-sans text-xs leading-relaxed text-slate-400">{model.description}</p>
-        <p className="mt-1 truncate font-mono text-[10px] text-slate-500">Repo: {model.repo}</p>
+        <p className="mt-1 truncate font-mono text-[10px] text-slate-400">Repo: {model.repo}</p>
       </div>
       <div className="flex shrink-0 flex-row gap-1.5 sm:flex-col">
         <a

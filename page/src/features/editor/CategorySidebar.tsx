@@ -111,7 +111,7 @@ export function CategorySidebar({
               type="button"
               onClick={() => onSearchChange('')}
               className="shrink-0 px-1 text-sm leading-none hover:text-white"
-              style={{ color: 'var(--text-muted)' }}
+              style={{ color: 'var(--text-secondary)' }}
               aria-label="Clear search"
               data-testid="search-clear"
             >
@@ -127,7 +127,7 @@ export function CategorySidebar({
           <button
             type="button"
             onClick={onResetAll}
-            className="rounded px-1.5 py-0.5 text-[10px] font-bold uppercase tracking-wider text-red-400 hover:bg-red-500/10 hover:text-red-300"
+            className="rounded px-1.5 py-0.5 text-[10px] font-bold uppercase tracking-wider text-red-300 hover:bg-red-500/10 hover:text-red-200"
             data-testid="reset-all"
           >
             Reset All

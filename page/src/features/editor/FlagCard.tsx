@@ -68,7 +68,7 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
 
   return (
     <article
-      className={`flex flex-col gap-2.5 rounded-lg border p-3.5 transition-colors ${isEnabled ? 'shadow-md' : 'opacity-60 hover:opacity-90'}`}
+      className={`flex flex-col gap-2.5 rounded-lg border p-3.5 transition-colors ${isEnabled ? 'shadow-md' : ''}`}
       style={
         isEnabled
           ? { backgroundColor: 'var(--bg-card-active)', borderColor: 'var(--accent-border)' }
@@ -93,7 +93,7 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
               </span>
             )}
             {flag.quickAction === true && (
-              <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1 py-px text-[9px] font-bold tracking-wider text-cyan-400">
+              <span className="rounded border border-cyan-500/40 bg-cyan-500/10 px-1 py-px text-[9px] font-bold tracking-wider text-cyan-300">
                 CORE
               </span>
             )}
@@ -124,7 +124,7 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
           onClick={() => setDetailsOpen((open) => !open)}
           aria-expanded={detailsOpen}
           className="flex items-center gap-1 hover:text-white"
-          style={{ color: 'var(--text-muted)' }}
+          style={{ color: 'var(--text-secondary)' }}
           data-testid="details-toggle"
         >
           <CircleQuestionMark size={12} aria-hidden />
@@ -132,7 +132,7 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
           {detailsOpen ? <ChevronUp size={12} aria-hidden /> : <ChevronDown size={12} aria-hidden />}
         </button>
         {flag.defaultValue !== undefined && (
-          <span className="truncate" style={{ color: 'var(--text-muted)' }} data-testid="flag-default">
+          <span className="truncate" style={{ color: 'var(--text-secondary)' }} data-testid="flag-default">
             Default:{' '}
             <b className="font-mono" style={{ color: 'var(--text-secondary)' }}>
               {formatDefault(flag.defaultValue)}

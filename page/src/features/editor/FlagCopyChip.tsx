@@ -31,7 +31,7 @@ export function FlagCopyChip({ flag }: { flag: FlagDefinition }) {
       {flag.short !== undefined && (
         <>
           <span className="font-bold text-cyan-400">{flag.short}</span>
-          <span style={{ color: 'var(--text-muted)' }}>|</span>
+          <span style={{ color: 'var(--text-secondary)' }}>|</span>
         </>
       )}
       <span className="truncate" style={{ color: 'var(--accent)' }}>

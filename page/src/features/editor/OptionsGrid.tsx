@@ -126,7 +126,7 @@ export const OptionsGrid = memo(function OptionsGrid({
           >
             {headingText(activeCategory)}
           </h2>
-          <p className="text-xs" style={{ color: 'var(--text-muted)' }} data-testid="grid-count">
+          <p className="text-xs" style={{ color: 'var(--text-secondary)' }} data-testid="grid-count">
             Showing {shown.length} configurable command-line parameters
           </p>
         </div>

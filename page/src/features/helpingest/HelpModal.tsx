@@ -114,7 +114,7 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
           style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)' }}
         >
           <div className="min-w-0 flex-1">
-            <div className="text-[10px] font-semibold uppercase tracking-wider" style={{ color: 'var(--text-muted)' }}>
+            <div className="text-[10px] font-semibold uppercase tracking-wider" style={{ color: 'var(--text-secondary)' }}>
               Auto-Extract From Selected Binary
             </div>
             <div

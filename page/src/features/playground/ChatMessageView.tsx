@@ -21,7 +21,9 @@ export const ChatMessageView = memo(function ChatMessageView({ message, pending 
           <Sparkles size={12} aria-hidden />
           System Prompt:
         </div>
-        <p className="whitespace-pre-wrap text-slate-400">{message.content}</p>
+        <p className="whitespace-pre-wrap" style={{ color: 'var(--text-secondary)' }}>
+          {message.content}
+        </p>
       </div>
     );
   }
@@ -50,7 +52,7 @@ export const ChatMessageView = memo(function ChatMessageView({ message, pending 
       >
         <div className="whitespace-pre-wrap break-words" data-testid="chat-answer">
           {message.content === '' && pending ? (
-            <span className="animate-pulse text-slate-500">Generating response...</span>
+            <span className="animate-pulse text-[color:var(--text-secondary)]">Generating response...</span>
           ) : message.failed ? (
             <>
               <CircleX size={14} className="mr-1 inline-block align-[-2px] text-rose-400" aria-label="Failed:" data-testid="chat-failed" />

@@ -64,7 +64,7 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
               >
                 <Zap size={11} aria-hidden />
                 {liveSpeed} t/s
-                <span className="text-[10px] font-normal text-slate-500">({state.liveCount} tok)</span>
+                <span className="text-[10px] font-normal text-slate-400">({state.liveCount} tok)</span>
               </span>
             )}
             <button

@@ -1,7 +1,8 @@
 import { SlidersHorizontal } from 'lucide-react';
 import type { PlaygroundState } from './usePlayground';
 
-const label = 'flex items-center justify-between text-[11px] font-semibold uppercase tracking-wider text-slate-400';
+// The panel's background follows the theme, so its labels take the theme's secondary text.
+const label = 'flex items-center justify-between text-[11px] font-semibold uppercase tracking-wider text-[color:var(--text-secondary)]';
 
 interface RangeFieldProps {
   caption: string;

@@ -57,7 +57,7 @@ function ThemeCard({ theme, current, onSelect }: { theme: Theme; current: boolea
           {theme.name}
         </span>
       </div>
-      <p className="text-[11px] leading-snug" style={{ color: v['--text-muted'] }}>
+      <p className="text-[11px] leading-snug" style={{ color: v['--text-secondary'] }}>
         {theme.description}
       </p>
       {/* A grid of its own full width: five equal bars whatever the button's own layout does. */}
@@ -90,7 +90,7 @@ export function ThemeModal({ isOpen, onClose, currentTheme, onSelectTheme }: The
       testId="theme-modal"
       footer={
         <>
-          <span className="text-xs text-slate-500">Theme persists across restarts</span>
+          <span className="text-xs text-slate-400">Theme persists across restarts</span>
           <button
             type="button"
             onClick={onClose}

@@ -17,7 +17,7 @@ function RowFrame({ children, testId }: { children: ReactNode; testId: string })
 
 function PathLine({ path }: { path: string }) {
   return (
-    <div className="truncate font-mono text-[10px] text-slate-500" title={path}>
+    <div className="truncate font-mono text-[10px] text-slate-400" title={path}>
       {path}
     </div>
   );
@@ -104,7 +104,7 @@ export function EmptyList({ title, hint }: { title: string; hint?: string }) {
   return (
     <div className="flex flex-col items-center justify-center gap-2 py-12 text-center" data-testid="vault-empty">
       <p className="text-sm font-semibold text-slate-400">{title}</p>
-      {hint !== undefined && <p className="max-w-md text-xs text-slate-500">{hint}</p>}
+      {hint !== undefined && <p className="max-w-md text-xs text-slate-400">{hint}</p>}
     </div>
   );
 }

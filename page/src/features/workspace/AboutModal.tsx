@@ -49,7 +49,7 @@ export function AboutModal({ isOpen, onClose, openExternal }: AboutModalProps) {
       <div className="flex flex-col items-center gap-3 px-6 py-6 text-center">
         <img src={LOGO_URL} alt="Tessaly Llama" className="h-16 w-16 rounded-xl" draggable={false} />
         <div className="text-xl font-extrabold text-white">Orvane</div>
-        <div className="font-mono text-xs text-slate-500">Version {__ORVANE_VERSION__} (Release Build)</div>
+        <div className="font-mono text-xs text-slate-400">Version {__ORVANE_VERSION__} (Release Build)</div>
         <p className="text-sm leading-relaxed text-slate-300">
           A comprehensive, native desktop cockpit and options matrix for{' '}
           <code className="rounded bg-white/5 px-1 text-amber-400">llama.cpp</code> and{' '}
@@ -58,7 +58,7 @@ export function AboutModal({ isOpen, onClose, openExternal }: AboutModalProps) {
         <div className="mt-1 w-full space-y-1.5 rounded-lg border border-slate-800 bg-[#080a0f] px-4 py-3 text-left text-xs">
           {ROWS.map(([label, value]) => (
             <div key={label} className="flex justify-between gap-4">
-              <span className="text-slate-500">{label}</span>
+              <span className="text-slate-400">{label}</span>
               <span className="text-right text-slate-200">{value}</span>
             </div>
           ))}

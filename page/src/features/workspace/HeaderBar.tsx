@@ -54,7 +54,7 @@ function Brand() {
             v{__ORVANE_VERSION__.split('.').slice(0, 2).join('.')}
           </span>
         </div>
-        <span className={`${CAPTION} truncate text-[10px] text-slate-500`} data-testid="brand-subtitle">
+        <span className={`${CAPTION} truncate text-[10px]`} style={{ color: 'var(--text-secondary)' }} data-testid="brand-subtitle">
           Universal Control Center &amp; Model Server Manager
         </span>
       </div>
@@ -134,7 +134,7 @@ export function HeaderBar(props: HeaderBarProps) {
         <div className="flex min-w-[17.5rem] flex-1 items-center gap-2 rounded-lg border border-slate-800 bg-[#0d1017] px-3 py-1.5">
           <Folder size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
-            <span id="binary-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">
+            <span id="binary-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-400">
               Binary Executable
             </span>
             <select
@@ -169,7 +169,7 @@ export function HeaderBar(props: HeaderBarProps) {
           <Box size={15} className="shrink-0 text-amber-500" aria-hidden />
           <div className="flex min-w-0 flex-1 flex-col gap-0.5">
             <span className="flex items-center gap-2">
-              <span id="model-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-500">
+              <span id="model-caption" className="text-[9px] font-bold uppercase tracking-wider text-slate-400">
                 Model Weights (-m)
               </span>
               {props.fitBadge}

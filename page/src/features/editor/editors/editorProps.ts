@@ -21,11 +21,11 @@ export const FIELD_STYLE = {
   color: 'var(--text-primary)',
 } as const;
 export const LABEL_CLASS = 'text-[10px] font-semibold uppercase tracking-wider';
-export const LABEL_STYLE = { color: 'var(--text-muted)' } as const;
+export const LABEL_STYLE = { color: 'var(--text-secondary)' } as const;
 
 /** A choice button of the boolean and enum editors. */
 export function choiceStyle(chosen: boolean): CSSProperties {
   return chosen
     ? { backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }
-    : { backgroundColor: 'var(--bg-input-subtle)', borderColor: 'var(--border-subtle)', color: 'var(--text-muted)' };
+    : { backgroundColor: 'var(--bg-input-subtle)', borderColor: 'var(--border-subtle)', color: 'var(--text-secondary)' };
 }
