@@ -53,6 +53,19 @@ describe('the chat playground', () => {
     { timeout: 60000 });
   }
 
+  test('after a message is sent, with Enter or the Send button, the prompt keeps the focus', async () => {
+    const focusedId = () => app.page.evaluate(() => document.activeElement?.getAttribute('data-testid'));
+    const timings = () => app.page.evaluate((t) => document.querySelectorAll(t).length, sel('chat-timing'));
+    const before = await timings();
+    await app.page.focus(sel('chat-input'));
+    await app.page.keyboard.type('Hello by Enter');
+    await app.page.keyboard.press('Enter');
+    assert.equal(await focusedId(), 'chat-input', 'while the answer comes');
+    await waitFor('the answer to the message sent by Enter', async () => (await timings()) > before, { timeout: 60000 });
+    await ask('Hello by the button');
+    assert.equal(await focusedId(), 'chat-input', 'after the button sent it');
+  });
+
   test('a streaming answer stays in view unless the list was scrolled up', async () => {
     // A system prompt taller than the list, so that the list scrolls.
     const tall = Array.from({ length: 120 }, (_, i) => `Rule ${i + 1}: answer briefly.`).join('\n');
