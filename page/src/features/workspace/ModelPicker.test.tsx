@@ -1,7 +1,8 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ModelAsset } from '../../bridge';
-import { ModelPicker, PICKER_ROW_PX, PICKER_VISIBLE_ROWS } from './ModelPicker';
+import { ModelPicker } from './ModelPicker';
+import { PICKER_ROW_PX, PICKER_VISIBLE_ROWS } from './modelPickerRows';
 import { byTestId, click, mountPoint, typeInto } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
 

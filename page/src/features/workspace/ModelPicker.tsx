@@ -3,13 +3,8 @@ import type { KeyboardEvent } from 'react';
 import { ChevronDown } from 'lucide-react';
 import type { ModelAsset } from '../../bridge';
 import { modelLabel } from './choices';
-
-/** Height of one row of the list, in pixels; rows are drawn only where the list shows them. */
-export const PICKER_ROW_PX = 24;
-/** Rows the open list shows at once. */
-export const PICKER_VISIBLE_ROWS = 12;
-/** Rows drawn beyond each edge of the visible part, so a quick scroll shows no gap. */
-const OVERSCAN_ROWS = 6;
+import { filterModels, PICKER_ROW_PX, PICKER_VISIBLE_ROWS } from './modelPickerRows';
+import { ModelPickerPopup } from './ModelPickerPopup';
 
 export interface ModelPickerProps {
   /** The choices, in their order. */
@@ -22,20 +17,6 @@ export interface ModelPickerProps {
   placeholder: string;
   onChoose(model: ModelAsset): void;
   testId: string;
-}
-
-/** The models whose name or path holds the filter text, in any letter case; a blank filter keeps all. */
-export function filterModels(models: readonly ModelAsset[], filter: string): readonly ModelAsset[] {
-  const needle = filter.trim().toLowerCase();
-  if (needle === '') return models;
-  return models.filter((m) => m.name.toLowerCase().includes(needle) || m.path.toLowerCase().includes(needle));
-}
-
-/** The first and last index (exclusive) of the rows to draw for a scroll position. */
-export function visibleRange(scrollTop: number, count: number): [number, number] {
-  const first = Math.max(0, Math.floor(scrollTop / PICKER_ROW_PX) - OVERSCAN_ROWS);
-  const last = Math.min(count, Math.ceil(scrollTop / PICKER_ROW_PX) + PICKER_VISIBLE_ROWS + OVERSCAN_ROWS);
-  return [first, Math.max(first, last)];
 }
 
 /**
@@ -137,37 +118,6 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
     }
   };
 
-  const [first, last] = visibleRange(scrollTop, shown.length);
-  const rows = [];
-  for (let i = first; i < last; i += 1) {
-    const m = shown[i];
-    if (m === undefined) break;
-    rows.push(
-      // The search field keeps the focus and names the active row (aria-activedescendant);
-      // the arrow keys and Enter are read there, a row only takes the pointer's click.
-      // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/interactive-supports-focus
-      <div
-        key={`${i}:${m.path}`}
-        id={`${listId}-${i}`}
-        role="option"
-        aria-selected={m.path === value}
-        aria-setsize={shown.length}
-        aria-posinset={i + 1}
-        title={m.path}
-        onMouseDown={(event) => event.preventDefault()}
-        onClick={() => choose(m)}
-        onMouseEnter={() => setActive(i)}
-        className={`absolute inset-x-0 cursor-pointer truncate px-2 font-mono text-[11px] ${
-          i === active ? 'bg-amber-500/20 text-white' : m.path === value ? 'text-amber-400' : 'text-slate-300'
-        }`}
-        style={{ top: i * PICKER_ROW_PX, height: PICKER_ROW_PX, lineHeight: `${PICKER_ROW_PX}px` }}
-        data-testid={`${testId}-option`}
-      >
-        {modelLabel(m)}
-      </div>,
-    );
-  }
-
   return (
     <div ref={rootRef} className="relative min-w-0">
       <button
@@ -194,54 +144,28 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         <ChevronDown size={12} className="shrink-0 text-slate-500" aria-hidden />
       </button>
       {open && (
-        <div
-          className="absolute left-0 top-full z-50 mt-1 flex w-full min-w-[22rem] flex-col rounded border border-slate-700 bg-[#0b0e14] shadow-2xl"
-          data-testid={`${testId}-popup`}
-        >
-          <input
-            type="text"
-            role="combobox"
-            aria-label={`Search ${label}`}
-            aria-expanded
-            aria-controls={listId}
-            aria-autocomplete="list"
-            aria-activedescendant={shown.length > 0 ? `${listId}-${active}` : undefined}
-            // The list opens on a request to choose, with its search field ready to type in.
-            // eslint-disable-next-line jsx-a11y/no-autofocus
-            autoFocus
-            value={filter}
-            placeholder={`Search ${models.length} models...`}
-            onChange={(event) => {
-              setFilter(event.target.value);
-              setActive(0);
-              if (listRef.current) listRef.current.scrollTop = 0;
-              setScrollTop(0);
-            }}
-            onKeyDown={onSearchKey}
-            spellCheck={false}
-            className="m-1 rounded border border-slate-800 bg-[#06080d] px-2 py-1 font-mono text-[11px] text-slate-200 outline-none focus:border-amber-500/50"
-            data-testid={`${testId}-search`}
-          />
-          <div
-            ref={listRef}
-            id={listId}
-            role="listbox"
-            aria-label={label}
-            onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-            className="relative overflow-y-auto"
-            style={{ maxHeight: PICKER_VISIBLE_ROWS * PICKER_ROW_PX }}
-            data-testid={`${testId}-list`}
-          >
-            <div className="relative" style={{ height: shown.length * PICKER_ROW_PX }}>
-              {rows}
-            </div>
-          </div>
-          {shown.length === 0 && (
-            <p className="px-2 py-1.5 font-mono text-[11px] text-slate-500" data-testid={`${testId}-none`}>
-              No model matches
-            </p>
-          )}
-        </div>
+        <ModelPickerPopup
+          models={models}
+          shown={shown}
+          value={value}
+          active={active}
+          label={label}
+          testId={testId}
+          listId={listId}
+          filter={filter}
+          onFilterChange={(text) => {
+            setFilter(text);
+            setActive(0);
+            if (listRef.current) listRef.current.scrollTop = 0;
+            setScrollTop(0);
+          }}
+          onSearchKey={onSearchKey}
+          listRef={listRef}
+          scrollTop={scrollTop}
+          onScroll={setScrollTop}
+          onChoose={choose}
+          onPoint={setActive}
+        />
       )}
     </div>
   );
