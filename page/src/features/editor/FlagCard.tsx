@@ -1,14 +1,15 @@
 import { memo, useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark, TriangleAlert } from 'lucide-react';
-import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import type { FlagDefinition, FlagValue } from '../../catalogue';
 import { switchValueIsOn } from '../../model/commandArgs';
+import type { BrowseHandlers } from './editors/editorProps';
 import { ValueEditor } from './editors/ValueEditor';
 import { FlagCopyChip } from './FlagCopyChip';
 import { formatDefault, shownValue } from './filterFlags';
 import { MSG_SECRET_NOT_KEPT, MSG_SECRET_NOT_READ } from '../../model/constants';
 import type { SecretProblem } from '../../model/useSettings';
 
-export interface FlagCardProps {
+export interface FlagCardProps extends BrowseHandlers {
   flag: FlagDefinition;
   /** The option's entry in `flagValues`; absent when it has none. */
   value: FlagValue | undefined;
@@ -17,8 +18,6 @@ export interface FlagCardProps {
   onToggle(enabled: boolean): void;
   /** A new value typed or chosen in the card's editor. */
   onChangeValue(value: FlagValue): void;
-  onBrowseFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
-  onBrowseDirectory(id: string): void;
   /** For a secret option: why the secret store cannot keep its value, when it cannot. */
   secretProblem?: SecretProblem;
 }

@@ -1,11 +1,12 @@
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
-import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import type { FlagDefinition, FlagValue } from '../../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
 import type { SecretProblems } from '../../model/useSettings';
+import type { BrowseHandlers } from './editors/editorProps';
 import { FlagCard } from './FlagCard';
 import { ALL_CATEGORIES, cardKeys, entryOf, filterFlags, isOn } from './filterFlags';
 
-export interface OptionsGridProps {
+export interface OptionsGridProps extends BrowseHandlers {
   flags: FlagList;
   flagValues: FlagValues;
   enabledFlags: EnabledFlags;
@@ -14,7 +15,6 @@ export interface OptionsGridProps {
   onSearchChange(text: string): void;
   onToggle(id: string, enabled: boolean): void;
   onChangeValue(id: string, value: FlagValue): void;
-  onBrowse(flag: FlagDefinition): void;
   /** The secret options the store could not keep, and why; each card of one says so. */
   secretProblems?: SecretProblems;
 }
@@ -36,8 +36,6 @@ const MORE_MARGIN_PX = 800;
 interface CardHandlers {
   onToggle(enabled: boolean): void;
   onChangeValue(value: FlagValue): void;
-  onBrowseFile(id: string, filters: readonly FileFilter[] | undefined): void;
-  onBrowseDirectory(id: string): void;
 }
 
 /**
@@ -84,7 +82,8 @@ export const OptionsGrid = memo(function OptionsGrid({
   onSearchChange,
   onToggle,
   onChangeValue,
-  onBrowse,
+  onBrowseFile,
+  onBrowseDirectory,
   secretProblems = NO_PROBLEMS,
 }: OptionsGridProps) {
   const shown = useMemo(() => filterFlags(flags, activeCategory, searchQuery), [flags, activeCategory, searchQuery]);
@@ -101,14 +100,12 @@ export const OptionsGrid = memo(function OptionsGrid({
         h = {
           onToggle: (enabled) => onToggle(flag.id, enabled),
           onChangeValue: (value) => onChangeValue(flag.id, value),
-          onBrowseFile: () => onBrowse(flag),
-          onBrowseDirectory: () => onBrowse(flag),
         };
         made.set(flag, h);
       }
       return h;
     };
-  }, [onToggle, onChangeValue, onBrowse]);
+  }, [onToggle, onChangeValue]);
 
   return (
     <section
@@ -154,6 +151,8 @@ export const OptionsGrid = memo(function OptionsGrid({
                 isEnabled={isOn(enabledFlags, flag.id)}
                 secretProblem={secretProblems[flag.id as keyof SecretProblems]}
                 {...handlers(flag)}
+                onBrowseFile={onBrowseFile}
+                onBrowseDirectory={onBrowseDirectory}
               />
             ))}
           </div>
