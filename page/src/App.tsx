@@ -26,10 +26,11 @@ import {
   LLAMA_CPP_REPOSITORY_URL,
   MenuBar,
   tabButtonId,
+  tabShownBy,
   useShortcuts,
   WORK_AREA_ID,
 } from './features/workspace';
-import type { DialogId, MenuId, WorkspaceTab } from './features/workspace';
+import type { ActionId, DialogId, MenuId, WorkspaceTab } from './features/workspace';
 import {
   SettingsProvider,
   useCurrentTheme,
@@ -110,12 +111,12 @@ function Workspace() {
   const openDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? d : { ...d, [id]: true })), []);
   const closeDialog = useCallback((id: DialogId) => setDialogs((d) => (d[id] ? { ...d, [id]: false } : d)), []);
   const showConsole = useCallback(() => setActiveTab('terminal'), []);
-  // A tab chosen from the keyboard or the menu takes the focus into it.
+  // A tab shown by its key (F1 to F3) takes the focus into it. (From the View menu the
+  // focus goes back to the menu's title, as a desktop menu's does.)
   const workArea = useRef<HTMLElement>(null);
   const [landing, setLanding] = useState(0);
-  const showTab = useCallback((tab: WorkspaceTab) => {
-    setActiveTab(tab);
-    setLanding((n) => n + 1);
+  const afterShortcut = useCallback((id: ActionId) => {
+    if (tabShownBy(id) !== undefined) setLanding((n) => n + 1);
   }, []);
   useEffect(() => {
     if (landing > 0) focusTabLanding(workArea.current);
@@ -156,7 +157,7 @@ function Workspace() {
         isRunning: server.isRunning,
         modelCount: assets.assets?.models.length ?? 0,
         openDialog,
-        selectTab: showTab,
+        selectTab: setActiveTab,
         exportScript: runExport,
         openModel: assets.openModel,
         selectBinary: assets.selectBinary,
@@ -174,7 +175,6 @@ function Workspace() {
       assets.assets,
       openDialog,
       runExport,
-      showTab,
       assets.openModel,
       assets.selectBinary,
       settingsActions.toggleCommandBar,
@@ -183,7 +183,7 @@ function Workspace() {
       server.stopServer,
     ],
   );
-  useShortcuts(actions);
+  useShortcuts(actions, afterShortcut);
 
   const closers = useMemo(
     () => Object.fromEntries(DIALOG_IDS.map((id) => [id, () => closeDialog(id)])) as Record<DialogId, () => void>,

@@ -4,7 +4,9 @@
 // colours with the translucent layers behind it composed.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, screenshot } from './harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { freshHome, launch, screenshot } from './harness.mjs';
 
 const THEMES = ['noir', 'tokyo-night', 'catppuccin', 'dracula', 'gruvbox', 'nord', 'cyberpunk'];
 const sel = (id) => `[data-testid="${id}"]`;
@@ -85,7 +87,11 @@ function lowContrast(rootSelector) {
 describe('text contrast in every theme', () => {
   let app;
   before(async () => {
-    app = await launch({ name: 'contrast' });
+    // Two models the first scan finds: the model picker then has a chosen row to draw.
+    const home = freshHome('contrast');
+    fs.mkdirSync(path.join(home, 'Models'));
+    for (const name of ['alpha-7b.gguf', 'beta-7b.gguf']) fs.writeFileSync(path.join(home, 'Models', name), 'GGUF');
+    app = await launch({ home, name: 'contrast' });
     await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('flag-card'), { timeout: 30000 });
     // Colours are read as they end, not half-way through a transition to a new theme.
     await app.page.addStyleTag({ content: '*, *::before, *::after { transition: none !important; animation: none !important; }' });
@@ -131,6 +137,20 @@ describe('text contrast in every theme', () => {
       }
       if (failures.length) await screenshot(`contrast-${theme}`);
       assert.deepEqual(failures, []);
+    });
+
+    test(`the ${theme} theme colours the vault's current tab and the picker's chosen model with its accent`, async () => {
+      const accent = await app.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--accent').trim());
+      const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
+      await app.page.keyboard.press('Control+Shift+S');
+      const underline = await app.page.evaluate((s) => getComputedStyle(document.querySelector(s)).borderBottomColor, sel('vault-tab-models'));
+      await click('vault-x');
+      await click('model-select');
+      await app.page.waitForFunction((s) => document.querySelectorAll(s).length === 2, sel('model-select-option'), { timeout: 30000 });
+      await app.page.keyboard.press('ArrowDown'); // the other row becomes the active one
+      const chosen = await app.page.evaluate(() => getComputedStyle(document.querySelector('[role="option"][aria-selected="true"]')).color);
+      await app.page.keyboard.press('Escape');
+      assert.deepEqual([underline, chosen], [rgb(accent), rgb(accent)]);
     });
   }
 });

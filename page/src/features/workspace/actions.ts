@@ -66,13 +66,24 @@ const dialog = (id: string, d: DialogId, label: string, more: Partial<ActionReco
   run: (ctx) => ctx.openDialog(d),
 });
 
-const tab = (id: string, t: WorkspaceTab, label: string, key: string): ActionRecord => ({
-  id,
-  label,
-  keys: { key },
-  current: (ctx) => ctx.activeTab === t,
-  run: (ctx) => ctx.selectTab(t),
-});
+/** The work tab each tab action shows. */
+const TAB_OF_ACTION = new Map<string, WorkspaceTab>();
+
+const tab = (id: string, t: WorkspaceTab, label: string, key: string): ActionRecord => {
+  TAB_OF_ACTION.set(id, t);
+  return {
+    id,
+    label,
+    keys: { key },
+    current: (ctx) => ctx.activeTab === t,
+    run: (ctx) => ctx.selectTab(t),
+  };
+};
+
+/** The work tab an action shows, when it is one of the tab actions. */
+export function tabShownBy(id: ActionId): WorkspaceTab | undefined {
+  return TAB_OF_ACTION.get(id);
+}
 
 /** Every action of the page, once. The menu bar, the header and the keyboard all read this table. */
 export const ACTIONS = [

@@ -6,7 +6,7 @@ export { AboutModal, MAKER_URL } from './AboutModal';
 export type { AboutModalProps } from './AboutModal';
 export { tabButtonId, WORK_AREA_ID } from './TabStrip';
 export { useShortcuts } from './useShortcuts';
-export { ACTIONS, bindActions, chordText, matchShortcut, SERVER_BUTTON_ACTIONS } from './actions';
+export { ACTIONS, bindActions, chordText, matchShortcut, SERVER_BUTTON_ACTIONS, tabShownBy } from './actions';
 export type { ActionContext, ActionId, ActionRecord, ActionTable, KeyChord, ShortcutKey } from './actions';
 export { binaryChoices, binaryLabel, lastSegment, modelChoices, modelLabel } from './choices';
 export { ALL_DIALOGS_CLOSED, DIALOG_IDS, LLAMA_CPP_REPOSITORY_URL } from './types';
