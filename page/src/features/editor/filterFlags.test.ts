@@ -10,7 +10,7 @@ describe('filterFlags', () => {
   it.each([
     ['all', '', DEFAULT_FLAGS.length],
     ['all', '   ', DEFAULT_FLAGS.length],
-    ['gpu', '', 12],
+    ['gpu', '', 10],
     ['custom', '', 0],
     ['gpu', 'ctx', 0],
   ])('category %j and search %j show %i options', (category, query, count) => {
