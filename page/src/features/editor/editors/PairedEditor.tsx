@@ -1,5 +1,6 @@
 import type { ValueEditorProps } from './editorProps';
-import { LABEL_CLASS, LABEL_STYLE, choiceStyle, omittedStyle } from './editorProps';
+import { ChoiceButton } from './ChoiceButton';
+import { LABEL_CLASS, LABEL_STYLE, omittedStyle } from './editorProps';
 
 /**
  * A switch with two forms: one button per form (`--jinja`, `--no-jinja`) stores
@@ -19,22 +20,14 @@ export function PairedEditor({ flag, shown, isEnabled, onToggle, onChangeValue }
       </span>
       <div className="flex flex-wrap gap-1.5">
         {forms.map(([form, value]) => {
-          const chosen = isEnabled && shown === value;
+          const choose = () => {
+            onChangeValue(value);
+            if (!isEnabled) onToggle(true);
+          };
           return (
-            <button
-              key={form}
-              type="button"
-              aria-pressed={chosen}
-              onClick={() => {
-                onChangeValue(value);
-                if (!isEnabled) onToggle(true);
-              }}
-              className="rounded border px-2 py-1 font-mono text-[11px] font-semibold"
-              style={choiceStyle(chosen)}
-              data-testid="paired-form"
-            >
+            <ChoiceButton key={form} chosen={isEnabled && shown === value} onChoose={choose} testId="paired-form">
               {form}
-            </button>
+            </ChoiceButton>
           );
         })}
         <button
