@@ -46,8 +46,7 @@ export function withCurrentCatalogue(stored: FlagList): FlagList {
   const flagsTaken = new Set(brought.map((f) => f.flag));
   const idsTaken = new Set(brought.map((f) => f.id));
   const missing = DEFAULT_FLAGS.filter((f) => !flagsTaken.has(f.flag) && !idsTaken.has(f.id));
-  const changed = missing.length > 0 || brought.some((def, i) => def !== stored[i]) || brought.length !== stored.length;
-  return changed ? [...brought, ...missing] : stored;
+  return [...brought, ...missing];
 }
 
 /**

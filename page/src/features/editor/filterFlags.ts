@@ -11,8 +11,8 @@ export const FLAG_COPY_FEEDBACK_MS = 1500;
 
 /**
  * The options to show, in list order: those of the chosen category (or all),
- * whose name, flag, short flag or description holds the search text as typed,
- * in any case. A search text of blanks only filters nothing.
+ * whose name, flag, short flag, opposite form or description holds the search
+ * text as typed, in any case. A search text of blanks only filters nothing.
  */
 export function filterFlags(flags: FlagList, activeCategory: string, searchQuery: string): FlagDefinition[] {
   const query = searchQuery.toLowerCase();
@@ -24,6 +24,7 @@ export function filterFlags(flags: FlagList, activeCategory: string, searchQuery
       flag.name.toLowerCase().includes(query) ||
       flag.flag.toLowerCase().includes(query) ||
       (flag.short !== undefined && flag.short.toLowerCase().includes(query)) ||
+      (flag.offFlag !== undefined && flag.offFlag.toLowerCase().includes(query)) ||
       flag.description.toLowerCase().includes(query)
     );
   });
