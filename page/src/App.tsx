@@ -197,6 +197,7 @@ function Workspace() {
         openMenu={openMenu}
         onOpenMenuChange={setOpenMenu}
         isRunning={server.isRunning}
+        serverFailure={server.lastEnd?.failed ? server.lastEnd.detail : null}
         presets={PRESETS}
         onApplyPreset={settingsActions.applyPreset}
         host={HOST_PLATFORM}
@@ -208,6 +209,7 @@ function Workspace() {
         assets={assets.assets}
         systemInfo={systemInfo}
         isRunning={server.isRunning}
+        serverFailed={server.lastEnd?.failed === true}
         activeTab={activeTab}
         onSelectTab={setActiveTab}
         fitBadge={<VramFitBadge modelPath={options.activeModelPath} models={assets.assets?.models ?? []} systemInfo={systemInfo} />}
@@ -237,6 +239,7 @@ function Workspace() {
           <ConsoleTab
             logStore={server.logStore}
             isRunning={server.isRunning}
+            lastEnd={server.lastEnd}
             onClearLogs={server.clearLogs}
             onStart={server.startServer}
             onStop={server.stopServer}

@@ -15,6 +15,8 @@ export interface MenuBarProps {
   openMenu: MenuId | null;
   onOpenMenuChange: (menu: MenuId | null) => void;
   isRunning: boolean;
+  /** How the server's last run failed ("exit code 1"); absent after a stop or while it runs. */
+  serverFailure?: string | null;
   presets: readonly Preset[];
   onApplyPreset: (preset: Preset) => void;
   /** The system the program runs on: it decides which scripts the File menu offers first. */
@@ -170,7 +172,7 @@ export function MenuBar(props: MenuBarProps) {
         ))}
       </div>
 
-      <StatusPill isRunning={isRunning} />
+      <StatusPill isRunning={isRunning} failure={props.serverFailure} />
     </div>
   );
 }
