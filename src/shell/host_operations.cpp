@@ -15,6 +15,7 @@
 #include "shell/opener.hpp"
 #include "shell/save_file.hpp"
 #include "shell/secrets.hpp"
+#include "shell/utf8_text.hpp"
 
 namespace orvane::shell {
 
@@ -24,13 +25,7 @@ using core::Json;
 using core::Payload;
 using Reply = HostOperations::Reply;
 
-QString from_utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string to_utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-QString json_text(const Json& value) { return from_utf8(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+QString json_text(const Json& value) { return from_utf8(core::json_text_lossy(value)); }
 
 QString json_text_or_null(const std::optional<QString>& path) {
     return path ? json_text(Json(to_utf8(*path))) : QStringLiteral("null");
@@ -268,41 +263,28 @@ HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, O
                                QObject* parent)
     : QObject(parent), facilities_{events, dialogs, opener, secrets, {}} {}
 
-std::vector<std::string_view> HostOperations::names() {
-    std::vector<std::string_view> out;
-    for (const Operation& operation : OPERATIONS) out.push_back(operation.name);
-    return out;
-}
-
 bool HostOperations::is_listed(std::string_view name) { return find_operation(name) != nullptr; }
 
-void HostOperations::call(const QString& name, const QString& payload_json, const Reply& reply) {
-    const std::string name_utf8 = to_utf8(name);
-    const Operation* operation = find_operation(name_utf8);
+void HostOperations::call(const std::string& name, const std::string& payload_json, const Reply& reply) {
+    const Operation* operation = find_operation(name);
     if (!operation) {
-        reply(false, from_utf8(core::msg_command_not_found(name_utf8)));
+        reply(false, from_utf8(core::msg_command_not_found(name)));
         return;
     }
-    // Refused before anything is read: a payload this large is no call of the page's.
-    if (payload_json.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
-        reply(false, from_utf8(core::msg_payload_too_large(name_utf8)));
+    const core::ReadPayload read = core::read_payload(payload_json);
+    if (read.too_large) {
+        reply(false, from_utf8(core::msg_payload_too_large(name)));
         return;
     }
-    const QByteArray bytes = payload_json.toUtf8();
-    if (static_cast<std::size_t>(bytes.size()) > core::PAYLOAD_SIZE_LIMIT) {
-        reply(false, from_utf8(core::msg_payload_too_large(name_utf8)));
-        return;
-    }
-    const Payload payload = Payload::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) {
-        reply(false, QStringLiteral("invalid args for command `") + name +
-                         QStringLiteral("`: the payload is not a JSON object"));
+    if (!read.value || !read.value->is_object()) {
+        const std::string_view detail = read.value ? core::MSG_PAYLOAD_NOT_OBJECT : read.reader_text;
+        reply(false, from_utf8(core::msg_invalid_payload(name, detail)));
         return;
     }
     try {
-        operation->run(facilities_, payload, name_utf8, reply);
+        operation->run(facilities_, *read.value, name, reply);
     } catch (const std::exception& fault) {
-        reply(false, from_utf8(core::msg_command_failed(name_utf8, fault.what())));
+        reply(false, from_utf8(core::msg_command_failed(name, fault.what())));
     }
 }
 

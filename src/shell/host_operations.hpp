@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvane::core {
 class EventListeners;
@@ -43,14 +42,13 @@ public:
     HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
                    QObject* parent = nullptr);
 
-    // The operations the page may call, in the table's order.
-    static std::vector<std::string_view> names();
     // True when the table holds `name` exactly (byte for byte): the permission check.
     static bool is_listed(std::string_view name);
 
     // Answers through `reply`, exactly once, now or when the dialog or the secret store
-    // is done. A name the table does not hold gets "Command <name> not found".
-    void call(const QString& name, const QString& payload_json, const Reply& reply);
+    // is done. A name the table does not hold gets "Command <name> not found". Both
+    // texts are UTF-8.
+    void call(const std::string& name, const std::string& payload_json, const Reply& reply);
 
     void set_on_listen(std::function<void(const std::string& event)> step) { facilities_.on_listen = std::move(step); }
 

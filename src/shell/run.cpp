@@ -16,6 +16,8 @@
 #include "core/dispatcher.hpp"
 #include "core/json.hpp"
 #include "core/messages.hpp"
+#include "core/output_reader.hpp"
+#include "core/server_events.hpp"
 #include "core/server_process.hpp"
 #include "platform/end_request.hpp"
 #include "platform/process.hpp"
@@ -31,6 +33,7 @@
 #include "shell/scheme_handler.hpp"
 #include "shell/secrets.hpp"
 #include "shell/tray.hpp"
+#include "shell/utf8_text.hpp"
 #include "shell/web_page.hpp"
 
 namespace orvane::shell {
@@ -137,7 +140,9 @@ int run() {
     });
     operations.set_on_listen([&restart_notice, &events](const std::string& event) {
         if (event != core::EVENT_LOG || !restart_notice) return;
-        events.emit(core::EVENT_LOG, core::Json{{"type", "stderr"}, {"text", restart_notice->toStdString()}});
+        // Shaped as every output line is; it tells of no error.
+        const core::LogPayload line{core::LogStreamType::Stdout, core::log_line_text(to_utf8(*restart_notice))};
+        events.emit(core::EVENT_LOG, core::to_json(line));
         restart_notice.reset();
     });
 
