@@ -32,6 +32,7 @@
 #include "shell/opener.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/secrets.hpp"
+#include "shell/start_guard.hpp"
 #include "shell/tray.hpp"
 #include "shell/utf8_text.hpp"
 #include "shell/web_page.hpp"
@@ -80,7 +81,10 @@ int run() {
     static int argc = 1;
     static char program_name[] = "orvane";
     static char* argv[] = {program_name, nullptr};
+    auto start_guard = std::make_unique<StartGuard>(QString::fromLatin1(MSG_SETUP_FAILED) +
+                                                    QString::fromLatin1(MSG_NO_WINDOW_SYSTEM));
     QApplication app(argc, argv);
+    start_guard.reset();
 
     // Shared state first, then the facilities, the tray step and the dispatcher.
     EventBatcher events;
