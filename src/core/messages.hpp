@@ -56,6 +56,7 @@ inline constexpr std::string_view EXPECTED_STRING = "a string";
 inline constexpr std::string_view EXPECTED_SEQUENCE = "a sequence";
 inline constexpr std::string_view EXPECTED_BOOLEAN = "a boolean";
 inline constexpr std::string_view EXPECTED_LISTENER_ID = "a listener id";
+inline constexpr std::string_view EXPECTED_TEXT_MAP = "a map of texts";
 inline constexpr std::string_view EXPECTED_START_PARAMS = "struct StartParams";
 inline constexpr std::string_view EXPECTED_START_PARAMS_LENGTH = "struct StartParams with 3 elements";
 inline constexpr std::string_view EXPECTED_FEWER_ELEMENTS = "fewer elements in array";

@@ -15,6 +15,7 @@
 #include "shell/opener.hpp"
 #include "shell/save_file.hpp"
 #include "shell/secrets.hpp"
+#include "shell/settings_file.hpp"
 #include "shell/utf8_text.hpp"
 
 namespace orvane::shell {
@@ -218,6 +219,32 @@ void secret_set(HostFacilities& facilities, const SecretSetArgs& args, const Rep
                            });
 }
 
+struct SettingsKeepArgs {
+    SettingsFile::Entries entries;
+};
+// A JSON object of texts, in its members' order.
+std::optional<std::string> decode_text_map(const Payload& value, SettingsFile::Entries& out) {
+    if (!value.is_object()) return core::invalid_type(value, core::EXPECTED_TEXT_MAP);
+    out.clear();
+    for (const auto& [name, text] : value.items()) {
+        if (!text.is_string()) return core::invalid_type(text, core::EXPECTED_STRING);
+        out.emplace_back(name, text.get<std::string>());
+    }
+    return std::nullopt;
+}
+bool decode(const Payload& payload, std::string_view operation, SettingsKeepArgs& args, std::string& refusal) {
+    return take_into(core::take_argument<SettingsFile::Entries>(payload, "entries", operation, decode_text_map),
+                     args.entries, refusal);
+}
+void settings_keep(HostFacilities& facilities, const SettingsKeepArgs& args, const Reply& reply) {
+    std::string refusal = MSG_SETTINGS_NOT_KEPT;
+    if (!facilities.settings || !facilities.settings->keep(args.entries, refusal)) {
+        reply(false, from_utf8(refusal));
+        return;
+    }
+    reply(true, QStringLiteral("null"));
+}
+
 // Decodes the arguments, then hands them to the handler; a refusal answers at once.
 using Run = void (*)(HostFacilities&, const Payload&, std::string_view operation, const Reply&);
 
@@ -248,6 +275,7 @@ constexpr Operation OPERATIONS[] = {
     {"plugin:orvane|save_file", run<SaveFileArgs, save_file>},
     {"plugin:orvane|secret_get", run<SecretGetArgs, secret_get>},
     {"plugin:orvane|secret_set", run<SecretSetArgs, secret_set>},
+    {"plugin:orvane|settings_keep", run<SettingsKeepArgs, settings_keep>},
 };
 
 const Operation* find_operation(std::string_view name) {
@@ -261,7 +289,7 @@ const Operation* find_operation(std::string_view name) {
 
 HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
                                QObject* parent)
-    : QObject(parent), facilities_{events, dialogs, opener, secrets, {}} {}
+    : QObject(parent), facilities_{events, dialogs, opener, secrets, nullptr, {}} {}
 
 bool HostOperations::is_listed(std::string_view name) { return find_operation(name) != nullptr; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The page's host operations ("plugin:<facility>|<operation>"): event subscription,
-// dialogs, the opener, saving a file, the two secrets. Runs on the window's thread.
+// dialogs, the opener, saving a file, the two secrets, keeping the page's settings. Runs on the window's thread.
 //
 // One table in host_operations.cpp names each operation, how its arguments are taken
 // from the payload and what is done with them; the bridge's permission check and the
@@ -22,6 +22,7 @@ namespace orvane::shell {
 class Dialogs;
 class Opener;
 class SecretStore;
+class SettingsFile;
 
 // What the host operations act on.
 struct HostFacilities {
@@ -29,6 +30,7 @@ struct HostFacilities {
     Dialogs& dialogs;
     Opener& opener;
     SecretStore& secrets;
+    SettingsFile* settings;  // none: the page's settings are not kept by the host
     // Told of each event name the page has just subscribed to (after the answer).
     std::function<void(const std::string& event)> on_listen;
 };
@@ -51,6 +53,7 @@ public:
     void call(const std::string& name, const std::string& payload_json, const Reply& reply);
 
     void set_on_listen(std::function<void(const std::string& event)> step) { facilities_.on_listen = std::move(step); }
+    void set_settings(SettingsFile* settings) { facilities_.settings = settings; }
 
 private:
     HostFacilities facilities_;

@@ -16,7 +16,9 @@
 
 #include "platform/env.hpp"
 #include "shell/bridge.hpp"
+#include "shell/channel_bound.hpp"
 #include "shell/scheme_handler.hpp"
+#include "shell/settings_script.hpp"
 #include "shell/web_page.hpp"
 
 namespace orvane::shell {
@@ -109,7 +111,8 @@ std::unique_ptr<QWebEngineProfile> create_page_profile(const AppContext& context
 }
 
 std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QWebEngineProfile& profile,
-                                                   Opener& opener, HostBridge& bridge, QString& error) {
+                                                   Opener& opener, HostBridge& bridge,
+                                                   const SettingsFile& stored_settings, QString& error) {
     const WindowSettings& settings = context.window;
     auto view = std::make_unique<MainView>();
     view->setObjectName(settings.label);
@@ -125,7 +128,9 @@ std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QW
     // page never reads it).
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     if (!add_channel_script(*page, error)) return nullptr;
+    add_channel_bound_script(*page);
     add_host_info_script(*page);
+    put_settings_script(*page, stored_settings);
 
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), &bridge);

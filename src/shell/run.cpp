@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -32,6 +33,8 @@
 #include "shell/opener.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/secrets.hpp"
+#include "shell/settings_file.hpp"
+#include "shell/settings_script.hpp"
 #include "shell/start_guard.hpp"
 #include "shell/tray.hpp"
 #include "shell/utf8_text.hpp"
@@ -120,10 +123,25 @@ int run() {
     const AppContext context = std::move(*built.context);
     apply_identity(context.identity);
 
+    // The page's settings, kept by the host as well (beside the web profile's data).
+    SettingsFile settings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                          QStringLiteral("/settings.json"));
+    settings.set_on_write_changed([&app, &dialogs](const QString& error) {
+        if (error.isEmpty()) return;
+        QMetaObject::invokeMethod(
+            &app,
+            [&dialogs, error] {
+                dialogs.message(QString::fromLatin1(MSG_SETTINGS_WRITE_FAILED) + error, QString(),
+                                QStringLiteral("error"));
+            },
+            Qt::QueuedConnection);
+    });
+    operations.set_settings(&settings);
+
     // The window, then the tray step.
     std::unique_ptr<QWebEngineProfile> profile = create_page_profile(context);
     QString error;
-    std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, error);
+    std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, settings, error);
     if (!window) fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + error);
     dialogs.set_parent_window(window.get());
     auto* page = qobject_cast<WebPage*>(window->page());
@@ -139,8 +157,10 @@ int run() {
     // A page loaded again (its process ended, or it was taken off the program's origin)
     // starts with an empty console: its first line says why, once the page listens.
     std::optional<QString> restart_notice;
-    QObject::connect(page, &WebPage::restarted, &app, [&restart_notice](const QString& reason) {
+    QObject::connect(page, &WebPage::restarted, &app, [&restart_notice, page, &settings](const QString& reason) {
         restart_notice = QStringLiteral("[SYSTEM] The page was restarted: ") + reason + QLatin1Char('.');
+        // The page comes back with the settings as they are now.
+        put_settings_script(*page, settings);
     });
     operations.set_on_listen([&restart_notice, &events](const std::string& event) {
         if (event != core::EVENT_LOG || !restart_notice) return;

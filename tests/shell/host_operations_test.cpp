@@ -17,6 +17,7 @@
 #include "fakes.hpp"
 #include "shell/host_operations.hpp"
 #include "shell/save_file.hpp"
+#include "shell/settings_file.hpp"
 
 using namespace orvane;
 using shell::HostOperations;
@@ -60,7 +61,7 @@ const QStringList kPageOperations = {
     QStringLiteral("plugin:dialog|open"),       QStringLiteral("plugin:dialog|save"),
     QStringLiteral("plugin:dialog|message"),    QStringLiteral("plugin:opener|open_url"),
     QStringLiteral("plugin:orvane|save_file"),  QStringLiteral("plugin:orvane|secret_get"),
-    QStringLiteral("plugin:orvane|secret_set"),
+    QStringLiteral("plugin:orvane|secret_set"), QStringLiteral("plugin:orvane|settings_keep"),
 };
 
 }  // namespace
@@ -172,6 +173,15 @@ private Q_SLOTS:
             << QStringLiteral("plugin:orvane|save_file") << R"({"defaultPath":"a.sh"})"
             << "invalid args `content` for command `plugin:orvane|save_file`: command plugin:orvane|save_file "
                "missing required key content";
+        QTest::newRow("settings not a map")
+            << QStringLiteral("plugin:orvane|settings_keep") << R"({"entries":["orvane_theme"]})"
+            << "invalid args `entries` for command `plugin:orvane|settings_keep`: invalid type: sequence, expected a "
+               "map of texts";
+        QTest::newRow("a setting not a text")
+            << QStringLiteral("plugin:orvane|settings_keep") << R"({"entries":{"orvane_theme":"x","orvane_port":1}})"
+            << "invalid args `entries` for command `plugin:orvane|settings_keep`: invalid type: integer `1`, expected "
+               "a "
+               "string";
         QTest::newRow("secret id not a text")
             << QStringLiteral("plugin:orvane|secret_set") << R"({"id":["api_key"],"value":"x"})"
             << "invalid args `id` for command `plugin:orvane|secret_set`: invalid type: sequence, expected a string";
@@ -367,6 +377,26 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.messages[0].text, rig.answers[0].text);
         QCOMPARE(rig.dialogs.messages[0].kind, QStringLiteral("error"));
         QVERIFY(!QFile::exists(path));
+    }
+
+    void settingsAreKeptByTheHost() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString keep = QStringLiteral("plugin:orvane|settings_keep");
+        Rig rig;
+        rig.call(keep, text(R"({"entries":{"orvane_theme":"nord"}})"));
+        shell::SettingsFile settings(dir.filePath(QStringLiteral("settings.json")));
+        rig.operations.set_settings(&settings);
+        rig.call(keep, text(R"({"entries":{"orvane_theme":"nord","orvane_settings_stamp":"4"}})"));
+        rig.call(keep, text(R"({"entries":{"theme":"x"}})"));
+        QCOMPARE(rig.answers.size(), std::size_t(3));
+        QCOMPARE(rig.answers[0].ok, false);
+        QCOMPARE(rig.answers[0].text, QString::fromLatin1(shell::MSG_SETTINGS_NOT_KEPT));
+        QCOMPARE(rig.answers[1].ok, true);
+        QCOMPARE(rig.answers[1].text, QStringLiteral("null"));
+        QCOMPARE(rig.answers[2].ok, false);
+        QCOMPARE(rig.answers[2].text, QStringLiteral("not a setting of the page: theme"));
+        QCOMPARE(settings.snapshot_json(), std::string(R"({"orvane_settings_stamp":"4","orvane_theme":"nord"})"));
     }
 
     void secretsPassThroughTheStore() {

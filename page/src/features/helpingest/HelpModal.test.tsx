@@ -10,7 +10,7 @@ import serverHelp from './fixtures/help-llama-server.txt?raw';
 let dom: DomMount;
 let setOpen: (open: boolean) => void;
 let extractHelp: ReturnType<typeof vi.fn<(path: string) => Promise<HelpResult>>>;
-const importFlags = vi.fn<(parsed: FlagDefinition[]) => void>();
+const importFlags = vi.fn<(parsed: FlagDefinition[]) => string | undefined>();
 
 function Harness({ binaryPath }: { binaryPath: string }) {
   const [open, setIsOpen] = useState(true);
@@ -125,6 +125,16 @@ describe('HelpModal', () => {
     act(() => setOpen(true));
     expect((q('help-text') as HTMLTextAreaElement).value).toBe('-c, --ctx-size N   size of the prompt context');
     expect(status()).toEqual(['error', 'Could not identify valid flag patterns in text.']);
+  });
+
+  it('says why an import that cannot be stored was not made, and stays open', async () => {
+    importFlags.mockReturnValueOnce('Not imported: too large');
+    await mount('');
+    typeInto(q('help-text'), '-c, --ctx-size N   size of the prompt context');
+    click(q('help-import'));
+    expect(importFlags).toHaveBeenCalledTimes(1);
+    expect(status()).toEqual(['error', 'Not imported: too large']);
+    expect(q('help-modal')).not.toBeNull();
   });
 
   it('closes on Escape, Cancel and the X, keeping text and status', async () => {
