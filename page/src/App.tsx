@@ -106,7 +106,7 @@ function Workspace() {
   const systemInfo = useSystemInfo(settings);
   const server = useServerControl(settings, showConsole);
   const assets = useAssets(settings);
-  const flagImports = useFlagImports(settings);
+  const flagImports = useFlagImports(settingsActions, settings);
   // The editor's category and search outlast a visit to another tab.
   const editorState = useEditorState();
 
@@ -204,7 +204,7 @@ function Workspace() {
           aria-hidden={activeTab === 'flags' ? undefined : true}
           data-testid="options-panel"
         >
-          <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />
+          <OptionEditor onBrowseFile={assets.browseFlagFile} onBrowseDirectory={assets.browseFlagDirectory} editorState={editorState} />
         </div>
         {activeTab === 'terminal' && (
           <ConsoleTab

@@ -24,7 +24,7 @@ function start() {
     get flags() {
       return m.settings().flags;
     },
-    setFlags: m.settings().setFlags,
+    setFlags: m.settings().actions.setFlags,
   };
   return { model, stored, settings: () => m.settings() };
 }

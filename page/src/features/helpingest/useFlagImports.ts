@@ -40,15 +40,20 @@ export interface FlagImports {
 }
 
 /**
- * The two ways the live option list grows, bound to the page's value model; `settings`
+ * The two ways the live option list grows, bound to the page's value model; `live`
  * gives the option list of the moment an import is made (the live settings).
  */
-export function useFlagImports(settings: FlagListUpdates & { readonly flags: FlagList }): FlagImports {
-  return useMemo(
-    () => ({
-      importFlags: (parsed) => importFlags(settings, parsed),
-      addCustomFlag: (record) => addCustomFlag(settings, record),
-    }),
-    [settings],
-  );
+export function useFlagImports(actions: FlagListUpdates, live: { readonly flags: FlagList }): FlagImports {
+  return useMemo(() => {
+    const model = {
+      get flags() {
+        return live.flags;
+      },
+      setFlags: actions.setFlags,
+    };
+    return {
+      importFlags: (parsed) => importFlags(model, parsed),
+      addCustomFlag: (record) => addCustomFlag(actions, record),
+    };
+  }, [actions, live]);
 }
