@@ -13,7 +13,7 @@
 
 namespace orvane::shell {
 
-static_assert(kChannelMessageLimit >= 6LL * static_cast<long long>(core::PAYLOAD_SIZE_LIMIT));
+static_assert(CHANNEL_MESSAGE_LIMIT >= 6LL * static_cast<long long>(core::PAYLOAD_SIZE_LIMIT));
 
 namespace {
 
@@ -45,7 +45,7 @@ void put_channel_bound_script(QWebEnginePage& page) {
                        "    return send.call(transport, message);"
                        "  } });"
                        "})();")
-            .arg(kChannelMessageLimit)
+            .arg(CHANNEL_MESSAGE_LIMIT)
             .arg(js_string(MSG_CHANNEL_MESSAGE_TOO_LARGE)));
 }
 

@@ -23,7 +23,7 @@ void put_document_script(QWebEnginePage& page, const QString& name, const QStrin
 // sender gets an error thrown. A payload of core::PAYLOAD_SIZE_LIMIT bytes, written as a
 // JSON string inside the message, takes at most six characters a byte ("\u0001"), and
 // the message a little more around it.
-inline constexpr long long kChannelMessageLimit = 6LL * (1LL << 20) + (64LL << 10);
+inline constexpr long long CHANNEL_MESSAGE_LIMIT = 6LL * (1LL << 20) + (64LL << 10);
 inline constexpr char MSG_CHANNEL_MESSAGE_TOO_LARGE[] =
     "A message to the host larger than any call of the page's was refused before it was sent.";
 void put_channel_bound_script(QWebEnginePage& page);

@@ -20,7 +20,7 @@ bool write_file_whole(const QString& path, const QByteArray& bytes, QString& err
     if (!file.open(QIODevice::WriteOnly)) return failed();
     // The mode goes on before the content does (the new file takes a replaced file's own
     // mode, or the usual one, when it is made), so the content is never readable by others.
-    if (!file.setPermissions(is_script(bytes) ? kSavedScriptMode : kSavedFileMode)) return cancelled();
+    if (!file.setPermissions(is_script(bytes) ? SAVED_SCRIPT_MODE : SAVED_FILE_MODE)) return cancelled();
     if (file.write(bytes) != bytes.size()) return cancelled();
     if (!file.commit()) return failed();
     return true;

@@ -10,8 +10,8 @@ namespace orvane::shell {
 // A saved file may hold a secret (an exported launcher carries the API key): it is the
 // owner's alone. A script (its bytes begin with an interpreter line, "#!", as the
 // exported shell launcher does) may also be run by its owner, so that it runs as it is.
-inline constexpr QFileDevice::Permissions kSavedFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-inline constexpr QFileDevice::Permissions kSavedScriptMode = kSavedFileMode | QFileDevice::ExeOwner;
+inline constexpr QFileDevice::Permissions SAVED_FILE_MODE = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions SAVED_SCRIPT_MODE = SAVED_FILE_MODE | QFileDevice::ExeOwner;
 
 // True when `bytes` begin with an interpreter line ("#!").
 bool is_script(const QByteArray& bytes);

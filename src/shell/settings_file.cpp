@@ -14,7 +14,7 @@ namespace orvane::shell {
 
 namespace {
 
-bool is_setting_name(const std::string& name) { return name.rfind(kSettingNamePrefix, 0) == 0; }
+bool is_setting_name(const std::string& name) { return name.rfind(SETTING_NAME_PREFIX, 0) == 0; }
 
 std::string settings_json(const std::map<std::string, std::string>& settings) {
     core::Json object = core::Json::object();
@@ -27,7 +27,7 @@ std::map<std::string, std::string> read_settings(const QString& path, std::size_
     std::map<std::string, std::string> settings;
     size = 0;
     QFile file(path);
-    if (file.size() > static_cast<qint64>(2 * kSettingsSizeLimit) || !file.open(QIODevice::ReadOnly)) return settings;
+    if (file.size() > 2 * static_cast<qint64>(SETTINGS_SIZE_LIMIT) || !file.open(QIODevice::ReadOnly)) return settings;
     const QByteArray bytes = file.readAll();
     const core::Payload parsed = core::Payload::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
                                                       false);
@@ -35,7 +35,7 @@ std::map<std::string, std::string> read_settings(const QString& path, std::size_
     for (const auto& [name, text] : parsed.items()) {
         if (!is_setting_name(name) || !text.is_string()) continue;
         const auto& value = text.get_ref<const std::string&>();
-        if (size + name.size() + value.size() > kSettingsSizeLimit) break;
+        if (size + name.size() + value.size() > SETTINGS_SIZE_LIMIT) break;
         size += name.size() + value.size();
         settings.emplace(name, value);
     }
@@ -94,7 +94,7 @@ bool SettingsFile::keep(const Entries& entries, std::string& refusal) {
             if (old != settings_.end()) size -= old->first.size() + old->second.size();
             size += name.size() + text.size();
         }
-        if (size > kSettingsSizeLimit) {
+        if (size > SETTINGS_SIZE_LIMIT) {
             refusal = MSG_SETTINGS_TOO_LARGE;
             return false;
         }

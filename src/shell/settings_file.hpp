@@ -23,10 +23,10 @@
 namespace orvane::shell {
 
 // Only the page's own settings are kept: names that begin with this.
-inline constexpr char kSettingNamePrefix[] = "orvane_";
+inline constexpr char SETTING_NAME_PREFIX[] = "orvane_";
 // What the set may take in all, names and texts in UTF-8; far beyond real settings (an
 // imported help of a few hundred options takes some hundred KiB).
-inline constexpr std::size_t kSettingsSizeLimit = std::size_t{4} << 20;
+inline constexpr std::size_t SETTINGS_SIZE_LIMIT = std::size_t{4} << 20;
 
 inline constexpr char MSG_SETTING_NAME[] = "not a setting of the page: ";
 inline constexpr char MSG_SETTINGS_TOO_LARGE[] = "the settings would grow past 4 MiB";

@@ -56,7 +56,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The operations the page's bridge calls (page/src/bridge/).
-const QStringList kPageOperations = {
+const QStringList PAGE_OPERATIONS = {
     QStringLiteral("plugin:event|listen"),      QStringLiteral("plugin:event|unlisten"),
     QStringLiteral("plugin:dialog|open"),       QStringLiteral("plugin:dialog|save"),
     QStringLiteral("plugin:dialog|message"),    QStringLiteral("plugin:opener|open_url"),
@@ -71,7 +71,7 @@ class HostOperationsTest : public QObject {
 private Q_SLOTS:
     // What the page calls, and a few names it must never reach.
     void onlyThePagesOperationsAreListed() {
-        for (const QString& name : kPageOperations)
+        for (const QString& name : PAGE_OPERATIONS)
             QVERIFY2(HostOperations::is_listed(name.toStdString()), qPrintable(name));
         const char* refused[] = {
             "plugin:window|close",
@@ -96,7 +96,7 @@ private Q_SLOTS:
     // Every operation of the page reaches its handler: it asks its facility or answers
     // something other than "not found", and never more than once.
     void everyOperationOfThePageIsServed() {
-        for (const QString& name : kPageOperations) {
+        for (const QString& name : PAGE_OPERATIONS) {
             Rig rig;
             rig.call(name, QStringLiteral("{}"));
             QVERIFY2(rig.answers.size() <= 1, qPrintable(name));

@@ -70,7 +70,7 @@ private Q_SLOTS:
         // A refused call takes none of its entries.
         QVERIFY(!settings.keep({{"orvane_binary_path", "/x"}, {"theme", "x"}}, refusal));
         QCOMPARE(refusal, std::string("not a setting of the page: theme"));
-        const std::string big(shell::kSettingsSizeLimit / 2, 'x');
+        const std::string big(shell::SETTINGS_SIZE_LIMIT / 2, 'x');
         QVERIFY(settings.keep({{"orvane_flags_matrix", big}}, refusal));
         QVERIFY(!settings.keep({{"orvane_flag_values", big}, {"orvane_binary_path", "/y"}}, refusal));
         QCOMPARE(refusal, std::string(shell::MSG_SETTINGS_TOO_LARGE));
