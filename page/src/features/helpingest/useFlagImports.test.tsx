@@ -6,7 +6,7 @@ import { STORAGE_KEYS } from '../../model/constants';
 import { settingFits } from '../../model/storage';
 import { memoryDeps, mountWithSettings } from '../../test/settingsHarness';
 import type { Mounted } from '../../test/settingsHarness';
-import serverHelp from './fixtures/help-llama-server.txt?raw';
+import serverHelp from './fixtures/2026-08/help-llama-server.txt?raw';
 import { parseHelpText } from './parseHelpText';
 import { importFlags } from './useFlagImports';
 
