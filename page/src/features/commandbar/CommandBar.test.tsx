@@ -160,6 +160,15 @@ describe('CommandBar', () => {
     ]);
   });
 
+  it('shows the binary and values isolated with their direction controls as codes, and copies them as they are', async () => {
+    render(props({ binaryPath: '/opt/\u202eexe.gguf', flagValues: { model: '/m/rtl-\u202efdp.exe.gguf' }, enabledFlags: { model: true } }));
+    expect(q('commandbar-binary')!.tagName).toBe('BDI');
+    expect(boxText()).toBe('/opt/⟨U+202E⟩exe.gguf --model /m/rtl-⟨U+202E⟩fdp.exe.gguf ');
+    expect(dom.container.querySelector('[data-kind="value"]')!.tagName).toBe('BDI');
+    await clickAndSettle(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith(expect.stringContaining('rtl-\u202efdp.exe.gguf'));
+  });
+
   it('counts switched-on ids, not arguments', () => {
     render(
       props({

@@ -4,6 +4,7 @@ import { ChatMessageView } from './ChatMessageView';
 import { CHAT_PATH, clientEndpoint } from './endpoint';
 import { TuningPanel } from './TuningPanel';
 import { usePlayground } from './usePlayground';
+import { IsolatedName } from '../../ui/IsolatedName';
 
 export interface ChatPlaygroundProps {
   /** The host option's value ("0.0.0.0" is reached as 127.0.0.1). */
@@ -14,16 +15,20 @@ export interface ChatPlaygroundProps {
   apiKey: string;
   /** Whether the server is shown as running (only the input's placeholder depends on it). */
   isRunning: boolean;
+  /** Whether the server is started as a router (--models-dir): a chat then names a model it serves. */
+  routerMode?: boolean;
+  /** The chosen model's path: the model named to a router when it serves it. */
+  chosenModel?: string;
 }
 
 /** How near the end (in pixels) the list counts as scrolled to its end. */
 const FOLLOW_SLACK_PX = 24;
 
 /** The playground tab: a chat with the running server over its HTTP interface. */
-export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: ChatPlaygroundProps) {
+export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning, routerMode = false, chosenModel = '' }: ChatPlaygroundProps) {
   const baseUrl = clientEndpoint(serverHost, serverPort);
-  const state = usePlayground(baseUrl, apiKey);
-  const { messages, isGenerating, health, liveSpeed } = state;
+  const state = usePlayground({ baseUrl, apiKey, routerMode, chosenModel });
+  const { messages, isGenerating, health, liveSpeed, routerModel } = state;
   const listRef = useRef<HTMLDivElement>(null);
   // The list follows a streaming answer while it is scrolled to its end; scrolling up stops that.
   const followRef = useRef(true);
@@ -52,6 +57,12 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
               {baseUrl}
               {CHAT_PATH}
             </code>
+            {routerMode && routerModel !== null && (
+              <span className="flex min-w-0 items-center gap-1 text-[11px] text-slate-400" data-testid="chat-model">
+                Model:
+                <IsolatedName text={routerModel} title={routerModel} className="truncate font-mono text-slate-200" />
+              </span>
+            )}
           </div>
 
           <div className="flex items-center gap-2">

@@ -94,7 +94,7 @@ describe('streamed answers', () => {
     expect(started).toBe(1);
     expect(texts).toEqual(['a', 'ab', 'abc']);
     expect(live).toEqual([undefined, undefined, 30]); // 3 pieces in 100 ms since the first
-    expect(outcome).toEqual({ text: 'abc', count: 3, elapsedMs: 250, tokensPerSec: 12 });
+    expect(outcome).toEqual({ text: 'abc', count: 3, elapsedMs: 250, tokensPerSec: 12, cut: false });
   });
 
   it('a single piece never shows a live speed', async () => {
@@ -105,7 +105,7 @@ describe('streamed answers', () => {
       onPiece: (_t, _c, speed) => live.push(speed),
     });
     expect(live).toEqual([undefined]);
-    expect(outcome).toEqual({ text: 'only', count: 1, elapsedMs: 1000, tokensPerSec: 1 });
+    expect(outcome).toEqual({ text: 'only', count: 1, elapsedMs: 1000, tokensPerSec: 1, cut: false });
   });
 
   it('a body that breaks off fails the send', async () => {
@@ -140,7 +140,7 @@ describe('whole answers', () => {
         now: steppingClock([0, 400]),
       },
     );
-    expect(outcome).toEqual({ text: 'x y', count: 4, elapsedMs: 400, tokensPerSec: 10 });
+    expect(outcome).toEqual({ text: 'x y', count: 4, elapsedMs: 400, tokensPerSec: 10, cut: false });
     await expect(requestChat({ ...REQUEST, stream: false }, { fetch: fakeFetch(new Response('<html>')).fn })).rejects.toThrow();
   });
 });

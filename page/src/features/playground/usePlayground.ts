@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { pingHealth, requestChat } from './chatRequest';
+import { DEFAULT_MODEL, pingHealth, requestChat } from './chatRequest';
 import type { ChatRole } from './chatRequest';
+import { servedModel } from './servedModel';
 
 /** One message of the conversation; answers whose timing is known carry it. */
 export interface ChatMessage {
@@ -8,6 +9,8 @@ export interface ChatMessage {
   content: string;
   elapsedMs?: number;
   tokensPerSec?: number;
+  /** Set on an answer that went on beyond what the playground keeps of it. */
+  cut?: boolean;
 }
 
 export type HealthState = 'idle' | 'checking' | 'healthy' | 'unreachable';
@@ -28,8 +31,19 @@ function withLastAnswer(messages: ChatMessage[], change: Partial<ChatMessage>): 
   return [...messages.slice(0, -1), { ...last, ...change }];
 }
 
+export interface PlaygroundServer {
+  /** The server's base address. */
+  baseUrl: string;
+  /** Sent as a bearer token when not empty. */
+  apiKey: string;
+  /** Whether the server runs as a router (--models-dir): it is asked for its models, and one of them is named. */
+  routerMode: boolean;
+  /** The chosen model's path, named to a router when it serves it. */
+  chosenModel: string;
+}
+
 /** The playground's state and actions; everything starts afresh when the tab is shown again. */
-export function usePlayground(baseUrl: string, apiKey: string) {
+export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: PlaygroundServer) {
   const [messages, setMessages] = useState<ChatMessage[]>(() => [{ role: 'system', content: DEFAULT_SYSTEM_PROMPT }]);
   const [input, setInput] = useState('');
   const [temperature, setTemperature] = useState(DEFAULT_TEMPERATURE);
@@ -40,6 +54,8 @@ export function usePlayground(baseUrl: string, apiKey: string) {
   const [liveSpeed, setLiveSpeed] = useState<number | undefined>(undefined);
   const [liveCount, setLiveCount] = useState(0);
   const [health, setHealth] = useState<HealthState>('idle');
+  /** The model a router was last asked for; null until then, and for a server of one model. */
+  const [routerModel, setRouterModel] = useState<string | null>(null);
 
   const generatingRef = useRef(false);
   /** The request in flight; aborting it stops the server's work on it. */
@@ -75,8 +91,13 @@ export function usePlayground(baseUrl: string, apiKey: string) {
     setLiveSpeed(undefined);
     setLiveCount(0);
     try {
+      let model = DEFAULT_MODEL;
+      if (routerMode) {
+        model = await servedModel(baseUrl, apiKey, chosenModel, { signal: controller.signal });
+        if (current()) setRouterModel(model);
+      }
       const outcome = await requestChat(
-        { baseUrl, apiKey, messages: conversation, temperature, maxTokens, stream },
+        { baseUrl, apiKey, model, messages: conversation, temperature, maxTokens, stream },
         {
           signal: controller.signal,
           onStreamStart: () => {
@@ -91,7 +112,7 @@ export function usePlayground(baseUrl: string, apiKey: string) {
         },
       );
       if (!current()) return;
-      const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec };
+      const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec, ...(outcome.cut ? { cut: true } : {}) };
       if (stream) {
         setLiveSpeed(outcome.tokensPerSec);
         setLiveCount(outcome.count);
@@ -109,7 +130,7 @@ export function usePlayground(baseUrl: string, apiKey: string) {
         setIsGenerating(false);
       }
     }
-  }, [input, baseUrl, apiKey, temperature, maxTokens, stream]);
+  }, [input, baseUrl, apiKey, routerMode, chosenModel, temperature, maxTokens, stream]);
 
   const ping = useCallback(async () => {
     setHealth('checking');
@@ -137,6 +158,7 @@ export function usePlayground(baseUrl: string, apiKey: string) {
     liveSpeed,
     liveCount,
     health,
+    routerModel,
     sendChat,
     ping,
     clearConversation,

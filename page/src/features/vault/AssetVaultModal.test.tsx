@@ -80,6 +80,20 @@ describe('AssetVaultModal', () => {
     expect(dom.container.textContent).toContain('Scanned folders: Downloads, Models, Ollama, LM Studio, HuggingFace, WinGet');
   });
 
+  it('shows names and paths isolated, their direction controls as codes, on every tab', () => {
+    const spoof = { name: 'rtl-\u202efdp.exe.gguf', path: '/home/u/\u202eevil/rtl-\u202efdp.exe.gguf', sizeGB: 1, folder: '/home/u' };
+    render(api({ assets: { binaries: [{ ...spoof, type: 'server' }], models: [spoof], projectors: [spoof], loras: [spoof] } }));
+    for (const tab of ['models', 'binaries', 'projectors', 'loras']) {
+      click(q(`vault-tab-${tab}`));
+      const names = [...rows()[0].querySelectorAll('bdi')].map((b) => [b.textContent, b.getAttribute('title')]);
+      expect(names).toEqual([
+        ['rtl-⟨U+202E⟩fdp.exe.gguf', null],
+        ['/home/u/⟨U+202E⟩evil/rtl-⟨U+202E⟩fdp.exe.gguf', '/home/u/⟨U+202E⟩evil/rtl-⟨U+202E⟩fdp.exe.gguf'],
+      ]);
+      expect(rows()[0].textContent).not.toContain('\u202e');
+    }
+  });
+
   it('filters by name or path in any letter case, keeping the counts', () => {
     render(api());
     type('lm studio');

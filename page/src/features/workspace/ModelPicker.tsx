@@ -2,6 +2,7 @@ import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react'
 import type { KeyboardEvent } from 'react';
 import { ChevronDown } from 'lucide-react';
 import type { ModelAsset } from '../../bridge';
+import { revealDirectionControls } from '../../lib/bidi';
 import { modelLabel } from './choices';
 
 /** Height of one row of the list, in pixels; rows are drawn only where the list shows them. */
@@ -153,7 +154,7 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         aria-selected={m.path === value}
         aria-setsize={shown.length}
         aria-posinset={i + 1}
-        title={m.path}
+        title={revealDirectionControls(m.path)}
         onMouseDown={(event) => event.preventDefault()}
         onClick={() => choose(m)}
         onMouseEnter={() => setActive(i)}
@@ -177,7 +178,7 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         aria-expanded={open}
         aria-label={label}
         aria-describedby={valueId}
-        title={chosen?.path}
+        title={chosen && revealDirectionControls(chosen.path)}
         onClick={() => (open ? close(false) : openList())}
         onKeyDown={(event) => {
           if (!open && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) {

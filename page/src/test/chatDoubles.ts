@@ -1,0 +1,84 @@
+// Stand-ins for the answers of a chat server in the page's jsdom tests, whose
+// fetch classes are not Node's: bodies are read the way the page reads them.
+import { act } from 'react';
+
+export type Wait = (ms: number) => Promise<unknown>;
+const realWait: Wait = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** A response of one JSON body. */
+export function jsonResponse(status: number, statusText: string, body: unknown): Response {
+  const bytes = new TextEncoder().encode(JSON.stringify(body));
+  let sent = false;
+  const reader = {
+    read: async (): Promise<ReadableStreamReadResult<Uint8Array>> => {
+      if (sent) return { done: true, value: undefined };
+      sent = true;
+      return { done: false, value: bytes };
+    },
+    cancel: async () => undefined,
+  };
+  return {
+    ok: status >= 200 && status < 300,
+    status,
+    statusText,
+    body: { getReader: () => reader, cancel: async () => undefined },
+  } as unknown as Response;
+}
+
+/**
+ * A streamed answer whose chunks the test hands over one by one. Aborting the
+ * request's signal breaks the read off as a real fetch body does; `wait` is how
+ * long each hand-over lets the page take the chunk in (real or fake timers).
+ */
+export function controlledStream(wait: Wait = realWait) {
+  const waiting: { resolve(r: ReadableStreamReadResult<Uint8Array>): void; reject(e: unknown): void }[] = [];
+  const queued: ReadableStreamReadResult<Uint8Array>[] = [];
+  let signal: AbortSignal | undefined;
+  let cancelled = false;
+  const encoder = new TextEncoder();
+  const deliver = (r: ReadableStreamReadResult<Uint8Array>) => {
+    const reader = waiting.shift();
+    if (reader) reader.resolve(r);
+    else queued.push(r);
+  };
+  const response = (init?: RequestInit) => {
+    signal = init?.signal ?? undefined;
+    signal?.addEventListener('abort', () => waiting.splice(0).forEach((w) => w.reject(new DOMException('aborted', 'AbortError'))));
+    return {
+      ok: true,
+      status: 200,
+      statusText: 'OK',
+      body: {
+        getReader: () => ({
+          read: () =>
+            new Promise<ReadableStreamReadResult<Uint8Array>>((resolve, reject) => {
+              if (signal?.aborted) reject(new DOMException('aborted', 'AbortError'));
+              else if (queued.length > 0) resolve(queued.shift()!);
+              else waiting.push({ resolve, reject });
+            }),
+          cancel: async () => {
+            cancelled = true;
+          },
+        }),
+      },
+    } as unknown as Response;
+  };
+  return {
+    response,
+    aborted: () => signal?.aborted === true,
+    /** Whether the page refused the rest of the body. */
+    cancelled: () => cancelled,
+    piece: async (text: string) => {
+      await act(async () => {
+        deliver({ done: false, value: encoder.encode(`data: ${JSON.stringify({ choices: [{ delta: { content: text } }] })}\n\n`) });
+        await wait(5);
+      });
+    },
+    end: async () => {
+      await act(async () => {
+        deliver({ done: true, value: undefined });
+        await wait(5);
+      });
+    },
+  };
+}
