@@ -108,7 +108,7 @@ describe('CommandBar', () => {
     expect(writeText).toHaveBeenLastCalledWith(`llama-server.exe --alias 'say "hi" $HOME'`);
     render(props({ ...awkward, hostKind: 'windows' }));
     await clickAndSettle(q('commandbar-copy'));
-    expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --alias "say \\"hi\\" $HOME"');
+    expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --alias ^"say \\^"hi\\^" $HOME^"');
   });
 
   it('refuses a line the Windows command interpreter cannot carry, naming the reason', async () => {
