@@ -82,3 +82,30 @@ export function controlledStream(wait: Wait = realWait) {
     },
   };
 }
+
+/** How long a test waits for the playground to take a send in before it calls it hung. */
+const SEND_HANG_MS = 30_000;
+
+/**
+ * Types `text` into the playground under `container` and sends it, then lets the page
+ * work until the send has led somewhere: a new answer that is finished, or one that is
+ * streaming (its empty message shown, the box still disabled).
+ */
+export async function sendPrompt(container: ParentNode, text: string, wait: Wait = realWait): Promise<void> {
+  const q = (id: string) => container.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+  const answers = () => container.querySelectorAll('[data-testid="chat-answer"]').length;
+  const input = q('chat-input') as HTMLInputElement;
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  act(() => {
+    setter.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  const before = answers();
+  await act(async () => {
+    q('chat-send')!.click();
+  });
+  for (let waited = 0; answers() <= before; waited += 5) {
+    if (waited > SEND_HANG_MS) throw new Error(`no answer to ${JSON.stringify(text)} appeared`);
+    await act(() => wait(5));
+  }
+}

@@ -5,11 +5,31 @@ import { ANSWER_CUT_NOTICE } from './answerLimits';
 import { ANSWER_BLOCK_CHARS, answerBlocks } from './answerBlocks';
 import type { ChatMessage } from './usePlayground';
 
-/** A block of a long answer is laid out and drawn only while it is near the view; out of view it keeps its last size. */
-const BLOCK_STYLE: CSSProperties = { contentVisibility: 'auto', containIntrinsicSize: 'auto 600px' };
+/** The line height of an answer (text-sm) and the characters a line of the bubble holds, about. */
+const LINE_PX = 20;
+const LINE_CHARS = 100;
 
+/** About how high a block of text is drawn: its lines, long ones wrapped. */
+function estimatedHeight(text: string): number {
+  let lines = 0;
+  for (let start = 0; start <= text.length;) {
+    const end = text.indexOf('\n', start);
+    const length = (end < 0 ? text.length : end) - start;
+    lines += Math.max(1, Math.ceil(length / LINE_CHARS));
+    if (end < 0) break;
+    start = end + 1;
+  }
+  return lines * LINE_PX;
+}
+
+/**
+ * A block of a long answer: laid out and drawn only while it is near the view. Until it
+ * has been drawn once it takes the height its text would about take, then the height
+ * it had.
+ */
 const AnswerBlock = memo(function AnswerBlock({ text }: { text: string }) {
-  return <div style={BLOCK_STYLE}>{text}</div>;
+  const style: CSSProperties = { contentVisibility: 'auto', containIntrinsicSize: `auto ${estimatedHeight(text)}px` };
+  return <div style={style}>{text}</div>;
 });
 
 /** An answer's text: as it is when short, in blocks when long. */

@@ -6,9 +6,9 @@ import { ChatPlayground } from './ChatPlayground';
 import type { ChatPlaygroundProps } from './ChatPlayground';
 import { ANSWER_CUT_NOTICE, ANSWER_MAX_CHARS } from './answerLimits';
 import { SERVER_SILENCE_MS, SERVER_STOPPED_ANSWERING } from './bodyReader';
-import { byTestId, mountPoint, typeInto } from '../../test/dom';
+import { byTestId, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
-import { controlledStream, jsonResponse } from '../../test/chatDoubles';
+import { controlledStream, jsonResponse, sendPrompt } from '../../test/chatDoubles';
 import type { Wait } from '../../test/chatDoubles';
 
 let dom: DomMount;
@@ -21,13 +21,7 @@ const all = (id: string) => [...dom.container.querySelectorAll(`[data-testid="${
 const render = (over: Partial<ChatPlaygroundProps> = {}) =>
   dom.render(<ChatPlayground serverHost="127.0.0.1" serverPort={9000} apiKey="" isRunning {...over} />);
 
-async function send(text: string) {
-  typeInto(q('chat-input'), text);
-  await act(async () => {
-    q('chat-send')!.click();
-    await wait(20);
-  });
-}
+const send = (text: string) => sendPrompt(dom.container, text, wait);
 
 beforeEach(() => {
   requests = [];

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatPlayground } from './ChatPlayground';
 import { byTestId, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
-import { controlledStream, jsonResponse } from '../../test/chatDoubles';
+import { controlledStream, jsonResponse, sendPrompt } from '../../test/chatDoubles';
 
 let dom: DomMount;
 let requests: { url: string; init?: RequestInit }[];
@@ -18,13 +18,7 @@ function setValue(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
-async function send(text: string) {
-  act(() => setValue(q('chat-input') as HTMLInputElement, text));
-  await act(async () => {
-    q('chat-send')!.click();
-    await new Promise((r) => setTimeout(r, 20));
-  });
-}
+const send = (text: string) => sendPrompt(dom.container, text);
 
 function render(isRunning = true) {
   dom.render(<ChatPlayground serverHost="0.0.0.0" serverPort={9000} apiKey="" isRunning={isRunning} />);

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { AlertCircle, CheckCircle2, Radio, RefreshCw, Send, Trash2, Zap } from 'lucide-react';
 import { ChatMessageView } from './ChatMessageView';
 import { CHAT_PATH, clientEndpoint } from './endpoint';
@@ -30,12 +30,26 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning, rout
   const state = usePlayground({ baseUrl, apiKey, routerMode, chosenModel });
   const { messages, isGenerating, health, liveSpeed, routerModel } = state;
   const listRef = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
   // The list follows a streaming answer while it is scrolled to its end; scrolling up stops that.
   const followRef = useRef(true);
   useLayoutEffect(() => {
     const list = listRef.current;
     if (list && followRef.current) list.scrollTop = list.scrollHeight;
   }, [messages]);
+  // A long answer's blocks take their real height only once drawn near the view, after the
+  // list was put at its end: while it follows, it goes to its end again whenever its content
+  // changes size.
+  useEffect(() => {
+    const list = listRef.current;
+    const content = contentRef.current;
+    if (!list || !content || typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => {
+      if (followRef.current) list.scrollTop = list.scrollHeight;
+    });
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, []);
 
   return (
     <section className="flex h-full min-h-0" style={{ backgroundColor: 'var(--bg-main)' }} data-testid="chat-playground">
@@ -117,12 +131,14 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning, rout
             const list = event.currentTarget;
             followRef.current = list.scrollHeight - list.scrollTop - list.clientHeight <= FOLLOW_SLACK_PX;
           }}
-          className="min-h-0 flex-1 space-y-4 overflow-y-auto px-5 py-4"
+          className="min-h-0 flex-1 overflow-y-auto px-5 py-4"
           data-testid="chat-messages"
         >
-          {messages.map((message, index) => (
-            <ChatMessageView key={index} message={message} pending={isGenerating && index === messages.length - 1} />
-          ))}
+          <div ref={contentRef} className="space-y-4">
+            {messages.map((message, index) => (
+              <ChatMessageView key={index} message={message} pending={isGenerating && index === messages.length - 1} />
+            ))}
+          </div>
         </div>
 
         <form

@@ -59,8 +59,9 @@ export interface ChatHooks {
   /** A streamed answer is about to be read (its empty message can be shown). */
   onStreamStart?: () => void;
   /**
-   * Another piece arrived: the text so far, the piece count, and the live speed
+   * More pieces arrived: the text so far, the piece count, and the live speed
    * when it is (re)computed — undefined leaves the speed shown before unchanged.
+   * Called once for the pieces that arrive together, with what the last of them made.
    */
   onPiece?: (text: string, count: number, liveSpeed: number | undefined) => void;
 }
@@ -184,6 +185,8 @@ export async function requestChat(request: ChatRequest, hooks: ChatHooks = {}): 
     while (!cut) {
       const chunk = await chunks.next();
       if (chunk === null) break;
+      const before = count;
+      let live: number | undefined;
       for (const whole of lines.feed(decoder.decode(chunk, { stream: true }))) {
         const piece = keepStart(whole, ANSWER_MAX_CHARS - text.length);
         cut = piece.length < whole.length;
@@ -193,11 +196,11 @@ export async function requestChat(request: ChatRequest, hooks: ChatHooks = {}): 
           text += piece;
           count += 1;
           const sinceFirst = at - firstAt;
-          const live = sinceFirst > LIVE_RATE_MIN_MS && count > 1 ? rate(count, sinceFirst) : undefined;
-          hooks.onPiece?.(text, count, live);
+          if (sinceFirst > LIVE_RATE_MIN_MS && count > 1) live = rate(count, sinceFirst);
         }
         if (cut) break;
       }
+      if (count > before) hooks.onPiece?.(text, count, live);
       cut ||= lines.overlong;
     }
     if (cut) chunks.stop();
