@@ -5,9 +5,8 @@
 // program tree's resident memory at its highest. Baseline in the same run and window:
 // an ordinary streamed answer of the stand-in (seven pieces). Figures only; nothing
 // here passes or fails on time (the goal: no frame gap over 200 ms).
-import { spawn } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, freshHome, freePort, waitFor, env } from '../tests/e2e/harness.mjs';
+import { freshHome, openPlayground, waitFor } from '../tests/e2e/harness.mjs';
 import { treeRssMiB } from './procstat.mjs';
 
 const MiB = 1024 * 1024;
@@ -71,26 +70,10 @@ async function measure(app, scenario) {
 }
 
 async function main() {
-  const port = await freePort();
-  const server = spawn(env.standin, ['--port', String(port), '--token-ms', '20'], { stdio: 'ignore' });
-  const home = freshHome('bench-playground');
   let app;
+  let server;
   try {
-    await waitFor('the stand-in', async () => {
-      try { return (await fetch(`http://127.0.0.1:${port}/health`)).ok; } catch { return false; }
-    }, { timeout: 30000 });
-    app = await launch({ home, name: 'bench-playground-setup' });
-    // After the page's own first write of its settings, which would overwrite these.
-    await app.page.waitForFunction(() => localStorage.getItem('orvane_flags_matrix') !== null, null, { timeout: 60000 });
-    await app.page.evaluate((serverPort) => {
-      localStorage.setItem('orvane_flag_values', JSON.stringify({ host: '127.0.0.1', port: serverPort }));
-      localStorage.setItem('orvane_enabled_flags', JSON.stringify({ host: true, port: true }));
-    }, port);
-    await app.close();
-    app = await launch({ home, name: 'bench-playground' });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('tab-playground'), { timeout: 60000 });
-    await app.page.click(sel('tab-playground'), { force: true });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('chat-messages'), { timeout: 60000 });
+    ({ app, server } = await openPlayground({ home: freshHome('bench-playground'), label: 'bench-playground', standinArgs: ['--token-ms', '20'] }));
     await sleep(2000);
     const idle = treeRssMiB(app.pid);
 
@@ -108,7 +91,7 @@ async function main() {
     await app.close();
   } finally {
     await app?.kill();
-    server.kill('SIGKILL');
+    server?.kill('SIGKILL');
   }
 }
 

@@ -4,26 +4,11 @@
 // Clear at once; a router is asked for its models.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, freshHome, freePort, waitFor, env, screenshot } from './harness.mjs';
+import { freshHome, waitFor, screenshot, openPlayground } from './harness.mjs';
 
 const sel = (id) => `[data-testid="${id}"]`;
-
-/**
- * Stores option values in `home`'s settings. The page writes its settings once after its
- * first display; the values are written after that, so that it cannot overwrite them.
- */
-async function storeSettings(home, flagValues, enabledFlags) {
-  const app = await launch({ home, name: 'playground-setup' });
-  await app.page.waitForFunction(() => localStorage.getItem('orvane_flags_matrix') !== null, null, { timeout: 30000 });
-  await app.page.evaluate(({ values, enabled }) => {
-    localStorage.setItem('orvane_flag_values', JSON.stringify(values));
-    localStorage.setItem('orvane_enabled_flags', JSON.stringify(enabled));
-  }, { values: flagValues, enabled: enabledFlags });
-  await app.close();
-}
 
 /** The message list's scroll position. */
 const listState = (app) => app.page.evaluate((s) => {
@@ -37,19 +22,8 @@ describe('the chat playground', () => {
   let server;
 
   before(async () => {
-    const port = await freePort();
     // Slow enough tokens that the answer is seen streaming.
-    server = spawn(env.standin, ['--port', String(port), '--token-ms', '120'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    await waitFor('the stand-in listening', async () => {
-      try { return (await fetch(`http://127.0.0.1:${port}/health`)).ok; } catch { return false; }
-    }, { timeout: 30000 });
-
-    const home = freshHome('playground');
-    await storeSettings(home, { host: '127.0.0.1', port }, { host: true, port: true });
-    app = await launch({ home, name: 'playground' });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('tab-playground'), { timeout: 30000 });
-    await app.page.click(sel('tab-playground'), { force: true });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('chat-messages'), { timeout: 30000 });
+    ({ app, server } = await openPlayground({ home: freshHome('playground'), label: 'playground', standinArgs: ['--token-ms', '120'] }));
   });
   after(async () => {
     await app?.kill();
@@ -150,21 +124,18 @@ describe('the chat playground with a router (--models-dir)', () => {
   let server;
 
   before(async () => {
-    const port = await freePort();
     const home = freshHome('playground-router');
     const models = path.join(home, 'router-models');
     fs.mkdirSync(models, { recursive: true });
     for (const name of ['qwen3-8b.gguf', 'tiny.gguf']) fs.writeFileSync(path.join(models, name), '');
-    server = spawn(env.standin, ['--port', String(port), '--models-dir', models], { stdio: ['ignore', 'ignore', 'pipe'] });
-    await waitFor('the stand-in listening', async () => {
-      try { return (await fetch(`http://127.0.0.1:${port}/health`)).ok; } catch { return false; }
-    }, { timeout: 30000 });
     // The router serves the folder; the model chosen in the header (switched off) is one of its files.
-    await storeSettings(home, { host: '127.0.0.1', port, models_dir: models, model: `${models}/tiny.gguf` }, { host: true, port: true, models_dir: true });
-    app = await launch({ home, name: 'playground-router' });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('tab-playground'), { timeout: 30000 });
-    await app.page.click(sel('tab-playground'), { force: true });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('chat-messages'), { timeout: 30000 });
+    ({ app, server } = await openPlayground({
+      home,
+      label: 'playground-router',
+      standinArgs: ['--models-dir', models],
+      values: { models_dir: models, model: `${models}/tiny.gguf` },
+      enabled: { models_dir: true },
+    }));
   });
   after(async () => {
     await app?.kill();

@@ -25,10 +25,26 @@ export function jsonResponse(status: number, statusText: string, body: unknown):
   } as unknown as Response;
 }
 
+/** How long a test waits for the playground to draw what it was sent before it calls it hung. */
+const DRAW_HANG_MS = 30_000;
+
+/** Lets the page work, `wait` by `wait`, until `done` holds. */
+async function until(done: () => boolean, wait: Wait, what: string): Promise<void> {
+  for (let waited = 0; !done(); waited += 5) {
+    if (waited > DRAW_HANG_MS) throw new Error(`the playground never ${what}`);
+    await act(() => wait(5));
+  }
+}
+
+const lastAnswer = () => [...document.querySelectorAll('[data-testid="chat-answer"]')].at(-1)?.textContent ?? null;
+const generating = () => document.querySelector<HTMLInputElement>('[data-testid="chat-input"]')?.disabled === true;
+
 /**
  * A streamed answer whose chunks the test hands over one by one. Aborting the
- * request's signal breaks the read off as a real fetch body does; `wait` is how
- * long each hand-over lets the page take the chunk in (real or fake timers).
+ * request's signal breaks the read off as a real fetch body does. Each hand-over
+ * lets the page work (`wait` by `wait`, real or fake timers) until it has drawn the
+ * answer so far, has refused the rest of the body, or is no longer generating; the
+ * end, until the answer is over.
  */
 export function controlledStream(wait: Wait = realWait) {
   const waiting: { resolve(r: ReadableStreamReadResult<Uint8Array>): void; reject(e: unknown): void }[] = [];
@@ -63,22 +79,22 @@ export function controlledStream(wait: Wait = realWait) {
       },
     } as unknown as Response;
   };
+  let sent = '';
   return {
     response,
     aborted: () => signal?.aborted === true,
     /** Whether the page refused the rest of the body. */
     cancelled: () => cancelled,
     piece: async (text: string) => {
-      await act(async () => {
-        deliver({ done: false, value: encoder.encode(`data: ${JSON.stringify({ choices: [{ delta: { content: text } }] })}\n\n`) });
-        await wait(5);
-      });
+      sent += text;
+      act(() =>
+        deliver({ done: false, value: encoder.encode(`data: ${JSON.stringify({ choices: [{ delta: { content: text } }] })}\n\n`) }),
+      );
+      await until(() => lastAnswer() === sent || cancelled || !generating(), wait, `drew ${JSON.stringify(sent.slice(-40))}`);
     },
     end: async () => {
-      await act(async () => {
-        deliver({ done: true, value: undefined });
-        await wait(5);
-      });
+      act(() => deliver({ done: true, value: undefined }));
+      await until(() => !generating(), wait, 'ended the answer');
     },
   };
 }

@@ -3,7 +3,7 @@
 // Blocks end at a line end, so the column reads as the one text it is.
 
 /** The length from which an answer is drawn in blocks, and about the size of each. */
-export const ANSWER_BLOCK_CHARS = 16 * 1024;
+export const ANSWER_BLOCK_CHARS = 4 * 1024;
 
 /** How many block sizes a block may reach for its line end before it is cut without one. */
 const LINE_END_REACH = 4;

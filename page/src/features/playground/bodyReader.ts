@@ -23,6 +23,12 @@ export class ServerSilence extends Error {
 /** How long the reading of an answer may keep the page busy before it lets the page draw. */
 const WORK_SLICE_MS = 8;
 
+/**
+ * The most of a body handed on at once. What arrived while the page was busy comes in one
+ * large read; taken in parts this size, the page can draw between them.
+ */
+const CHUNK_MAX_BYTES = 16 * 1024;
+
 export interface ChunkReaderOptions {
   /** The longest silence between two reads. */
   silenceMs: number;
@@ -33,6 +39,8 @@ export class ChunkReader {
   private readonly reader: ReadableStreamDefaultReader<Uint8Array>;
   private sliceStart = performance.now();
   private done = false;
+  /** What is left of the last read beyond CHUNK_MAX_BYTES. */
+  private rest: Uint8Array | null = null;
 
   constructor(
     body: ReadableStream<Uint8Array>,
@@ -48,6 +56,17 @@ export class ChunkReader {
       await new Promise((resolve) => setTimeout(resolve, 0));
       this.sliceStart = performance.now();
     }
+    const value = this.rest ?? (await this.read());
+    if (value === null || value.byteLength <= CHUNK_MAX_BYTES) {
+      this.rest = null;
+      return value;
+    }
+    this.rest = value.subarray(CHUNK_MAX_BYTES);
+    return value.subarray(0, CHUNK_MAX_BYTES);
+  }
+
+  /** One read of the body, within the silence bound. */
+  private async read(): Promise<Uint8Array | null> {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const silence = new Promise<never>((_resolve, reject) => {
       timer = setTimeout(() => reject(new ServerSilence(this.options.silenceMs)), this.options.silenceMs);

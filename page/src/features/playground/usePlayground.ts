@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { DEFAULT_MODEL, pingHealth, requestChat } from './chatRequest';
 import type { ChatRole } from './chatRequest';
+import { createRedraw } from './redraw';
 import { servedModel } from './servedModel';
 
 /** One message of the conversation; answers whose timing is known carry it. */
@@ -90,6 +91,15 @@ export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: Play
     setIsGenerating(true);
     setLiveSpeed(undefined);
     setLiveCount(0);
+    // The answer so far, drawn at most every ANSWER_REDRAW_MS while pieces stream in.
+    let shown: { answer: string; count: number; live: number | undefined } | null = null;
+    const redraw = createRedraw(() => {
+      if (!current() || shown === null) return;
+      const { answer, count, live } = shown;
+      setLiveCount(count);
+      if (live !== undefined) setLiveSpeed(live);
+      setMessages((now) => withLastAnswer(now, { content: answer }));
+    });
     try {
       let model = DEFAULT_MODEL;
       if (routerMode) {
@@ -104,13 +114,12 @@ export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: Play
             if (current()) setMessages((shown) => [...shown, { role: 'assistant', content: '' }]);
           },
           onPiece: (answer, count, live) => {
-            if (!current()) return;
-            setLiveCount(count);
-            if (live !== undefined) setLiveSpeed(live);
-            setMessages((shown) => withLastAnswer(shown, { content: answer }));
+            shown = { answer, count, live: live ?? shown?.live };
+            redraw.request();
           },
         },
       );
+      redraw.flush();
       if (!current()) return;
       const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec, ...(outcome.cut ? { cut: true } : {}) };
       if (stream) {
@@ -121,9 +130,12 @@ export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: Play
         setMessages((shown) => [...shown, { role: 'assistant', content: outcome.text, ...timing }]);
       }
     } catch (error) {
+      // What streamed before the failure stays in place before its message.
+      redraw.flush();
       if (!current()) return;
       setMessages((shown) => [...shown, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}` }]);
     } finally {
+      redraw.cancel();
       if (current()) {
         inFlightRef.current = null;
         generatingRef.current = false;
