@@ -180,6 +180,7 @@ function Workspace() {
         openMenu={openMenu}
         onOpenMenuChange={setOpenMenu}
         isRunning={server.isRunning}
+        serverFailure={server.lastEnd?.failed ? server.lastEnd.detail : null}
         presets={PRESETS}
         onApplyPreset={settingsActions.applyPreset}
       />
@@ -190,6 +191,7 @@ function Workspace() {
         assets={assets.assets}
         systemInfo={systemInfo}
         isRunning={server.isRunning}
+        serverFailed={server.lastEnd?.failed === true}
         activeTab={activeTab}
         fitBadge={<VramFitBadge modelPath={options.activeModelPath} models={assets.assets?.models ?? []} systemInfo={systemInfo} />}
         onSelectDiscoveredBinary={assets.selectDiscoveredBinary}
@@ -211,12 +213,13 @@ function Workspace() {
           aria-hidden={activeTab === 'flags' ? undefined : true}
           data-testid="options-panel"
         >
-          <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />
+          <OptionEditor onBrowseFile={assets.browseFlagFile} onBrowseDirectory={assets.browseFlagDirectory} editorState={editorState} />
         </div>
         {activeTab === 'terminal' && (
           <ConsoleTab
             logStore={server.logStore}
             isRunning={server.isRunning}
+            lastEnd={server.lastEnd}
             onClearLogs={server.clearLogs}
             onStart={server.startServer}
             onStop={server.stopServer}
