@@ -92,10 +92,10 @@ export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: Play
     setLiveSpeed(undefined);
     setLiveCount(0);
     // The answer so far, drawn at most every ANSWER_REDRAW_MS while pieces stream in.
-    let shown: { answer: string; count: number; live: number | undefined } | null = null;
+    let latest: { answer: string; count: number; live: number | undefined } | null = null;
     const redraw = createRedraw(() => {
-      if (!current() || shown === null) return;
-      const { answer, count, live } = shown;
+      if (!current() || latest === null) return;
+      const { answer, count, live } = latest;
       setLiveCount(count);
       if (live !== undefined) setLiveSpeed(live);
       setMessages((now) => withLastAnswer(now, { content: answer }));
@@ -114,7 +114,7 @@ export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: Play
             if (current()) setMessages((shown) => [...shown, { role: 'assistant', content: '' }]);
           },
           onPiece: (answer, count, live) => {
-            shown = { answer, count, live: live ?? shown?.live };
+            latest = { answer, count, live: live ?? latest?.live };
             redraw.request();
           },
         },
