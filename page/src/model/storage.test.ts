@@ -191,7 +191,17 @@ describe('settings stored under an earlier catalogue', () => {
   });
   earlier.splice(2, 0, { ...builtIn('lora'), id: 'lora_base', flag: '--lora-base', name: 'LoRA Base Model' });
   earlier.push({ ...builtIn('verbose'), id: 'log_json', flag: '--log-json', name: 'JSON Log Format' }, customFlag);
-  const values = { cpu_strict: true, numa: 'none', lora_base: 'b.gguf', log_json: true, draft_max: 8, my_opt: 'x', temp: 0.5 };
+  // Jinja was "Omitted" (false, off) and switched on again.
+  const values = {
+    cpu_strict: true,
+    numa: 'none',
+    lora_base: 'b.gguf',
+    log_json: true,
+    draft_max: 8,
+    my_opt: 'x',
+    temp: 0.5,
+    jinja: false,
+  };
   const enabled = { cpu_strict: true, numa: true, lora_base: true, log_json: true, draft_max: true, my_opt: true, jinja: true };
 
   const loaded = loadSettings(
@@ -210,7 +220,7 @@ describe('settings stored under an earlier catalogue', () => {
     expect(loadedDef('my_opt')).toEqual(customFlag);
   });
 
-  it('drops the options no build takes any longer, with their values and switches, and nothing else', () => {
+  it("drops the options no build takes any longer with their values and switches, and a bare switch's false", () => {
     expect(loadedDef('lora_base')).toBeUndefined();
     expect(loadedDef('log_json')).toBeUndefined();
     expect(loaded.flags).toHaveLength(DEFAULT_FLAGS.length + 1);

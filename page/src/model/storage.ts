@@ -2,7 +2,7 @@ import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
 import type { FlagValue } from '../catalogue';
 import { DEFAULT_THEME_ID, SECRET_FLAG_IDS, STORAGE_KEYS } from './constants';
 import { readFlagList } from './flagListShape';
-import { withCurrentCatalogue, withoutRetiredIds } from './storedCatalogue';
+import { withCurrentCatalogue, withoutBareSwitchOffs, withoutRetiredIds } from './storedCatalogue';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 
 /** The part of the Storage interface the settings use. */
@@ -110,7 +110,8 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
   const flags: FlagList = storedList ? withCurrentCatalogue(storedList) : [...DEFAULT_FLAGS];
 
   const storedValues = readMap(readJson(storage, STORAGE_KEYS.flagValues), STORAGE_KEYS.flagValues, readFlagValue);
-  const flagValues: Record<string, FlagValue> = { ...withoutRetiredIds(storedValues ?? first.values, flags) };
+  const values = withoutRetiredIds(storedValues ?? first.values, flags);
+  const flagValues: Record<string, FlagValue> = { ...(storedList ? withoutBareSwitchOffs(values, storedList, flags) : values) };
   if (flagValues.flash_attn === undefined || flagValues.flash_attn === true) flagValues.flash_attn = 'on';
 
   const storedEnabled = readMap(readJson(storage, STORAGE_KEYS.enabledFlags), STORAGE_KEYS.enabledFlags, readBoolean);
