@@ -3,7 +3,8 @@ import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
 import type { FlagDefinition } from '../catalogue';
 import { buildCommandArgs } from './commandArgs';
 import { STORAGE_KEYS } from './constants';
-import { loadSettings, serialize, withoutSecrets, writeSetting } from './storage';
+import { PAYLOAD_SIZE_LIMIT } from '../bridge';
+import { SETTINGS_STAMP_KEY, keptStorage, loadSettings, serialize, settingFits, withoutSecrets, writeSetting } from './storage';
 import type { StorageLike } from './storage';
 
 function store(items: Record<string, string> = {}): StorageLike & { items: Record<string, string> } {
@@ -234,5 +235,71 @@ describe('settings stored under an earlier catalogue', () => {
       '--my-opt',
       'x',
     ]);
+  });
+});
+
+describe('the settings kept with the host as well', () => {
+  function host(stored: Record<string, string> | null) {
+    const kept: Record<string, string>[] = [];
+    return { kept, stored: () => stored, keep: async (entries: Readonly<Record<string, string>>) => void kept.push({ ...entries }) };
+  }
+  const STAMP = SETTINGS_STAMP_KEY;
+  const path = STORAGE_KEYS.binaryPath;
+
+  // Which copy a start reads: the host's only when its stamp is ahead (local storage
+  // lost what the host wrote at once); a setting the host lacks comes from local storage.
+  it.each([
+    ['no host copy', { [path]: '/local', [STAMP]: '4' }, null, '/local'],
+    ['the host is ahead', { [path]: '/local', [STAMP]: '4' }, { [path]: '/host', [STAMP]: '9' }, '/host'],
+    ['even stamps', { [path]: '/local', [STAMP]: '9' }, { [path]: '/host', [STAMP]: '9' }, '/local'],
+    [
+      'local storage is ahead (written since by hand or an older program)',
+      { [path]: '/local', [STAMP]: '9' },
+      { [path]: '/host', [STAMP]: '4' },
+      '/local',
+    ],
+    ['a first run after an older program', { [path]: '/local' }, null, '/local'],
+    ['local storage lost everything', {}, { [path]: '/host', [STAMP]: '3' }, '/host'],
+    ['the host lacks the setting', { [path]: '/local' }, { [STAMP]: '3' }, '/local'],
+    ['an unreadable stamp counts as none', { [path]: '/local', [STAMP]: 'x' }, { [path]: '/host', [STAMP]: '-5' }, '/local'],
+  ])('%s', (_name, local, stored, expected) => {
+    expect(loadSettings(keptStorage(store({ ...local }), host(stored))).binaryPath).toBe(expected);
+  });
+
+  it('writes each setting to both, with a stamp that goes on from the higher one', () => {
+    const local = store({ [STAMP]: '4' });
+    const h = host({ [STAMP]: '7', [path]: '/host' });
+    const storage = keptStorage(local, h);
+    storage.setItem(path, '/a');
+    storage.setItem(STORAGE_KEYS.theme, 'dracula');
+    expect(h.kept).toEqual([
+      { [path]: '/a', [STAMP]: '8' },
+      { [STORAGE_KEYS.theme]: 'dracula', [STAMP]: '9' },
+    ]);
+    expect(local.items).toEqual({ [STAMP]: '9', [path]: '/a', [STORAGE_KEYS.theme]: 'dracula' });
+  });
+
+  it('a host that refuses, and a full local storage, are reported without losing the other copy', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const kept: Record<string, string>[] = [];
+    const full: StorageLike = {
+      getItem: () => null,
+      setItem: () => {
+        throw new DOMException('quota', 'QuotaExceededError');
+      },
+    };
+    const storage = keptStorage(full, { stored: () => null, keep: async (entries) => void kept.push({ ...entries }) });
+    writeSetting(storage, path, '/b');
+    expect(kept).toEqual([{ [path]: '/b', [STAMP]: '1' }]);
+    const refusing = keptStorage(store(), { stored: () => null, keep: () => Promise.reject('the settings would grow past 4 MiB') });
+    writeSetting(refusing, path, '/c');
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(error).toHaveBeenCalledTimes(2);
+  });
+
+  it('a setting the host cannot take in one call does not fit', () => {
+    expect(settingFits(STORAGE_KEYS.flagsMatrix, serialize.flagsMatrix(DEFAULT_FLAGS))).toBe(true);
+    expect(settingFits(STORAGE_KEYS.flagsMatrix, 'x'.repeat(PAYLOAD_SIZE_LIMIT))).toBe(false);
   });
 });
