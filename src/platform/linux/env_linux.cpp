@@ -1,4 +1,4 @@
-// The environment and path rules on POSIX systems.
+// The environment and path rules on Linux.
 
 #include "platform/env.hpp"
 

@@ -1,4 +1,4 @@
-// Folder listings on POSIX: opendir/readdir, the kind from d_type when the file system
+// Folder listings on Linux: opendir/readdir, the kind from d_type when the file system
 // gives it, fstatat without following links otherwise and for the details asked for.
 
 #include "platform/dir.hpp"
