@@ -45,6 +45,9 @@ public:
     // Runs a call to its end on the calling thread (match, then the task).
     CallOutcome call(std::string_view name, const std::string& payload_json) const;
 
+    // Where the commands send their events.
+    EventSink& events() const { return events_; }
+
 private:
     EventSink& events_;
     ServerProcessState& state_;

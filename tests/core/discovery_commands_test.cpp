@@ -17,6 +17,7 @@
 #include "core/server_process.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -30,11 +31,6 @@ struct Commands {
     orvane::core::ServerProcessState state;
     Dispatcher dispatcher{sink, state};
 };
-
-std::string temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "orvane-cmd-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-}
 
 TEST(DiscoveryCommands, ArgumentsAreTakenByKey) {
     Commands c;
@@ -54,7 +50,8 @@ TEST(DiscoveryCommands, ArgumentsAreTakenByKey) {
 
 TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
     Commands c;
-    const std::string dir = temp_dir();
+    const orvane::test::TempFolder temp("orvane-cmd");
+    const std::string dir = temp.text();
     fs::create_directories(dir + "/m");
     std::ofstream(dir + "/m/tiny.gguf") << "x";
     auto outcome = c.dispatcher.call("scan_assets", Json{{"customSearchDirs", {dir}}}.dump());
@@ -68,7 +65,6 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
                  Json{{"name", "tiny.gguf"}, {"path", dir + "/m/tiny.gguf"}, {"sizeGB", 0.0}, {"folder", dir + "/m"}});
     }
     EXPECT_TRUE(found) << outcome.text;
-    fs::remove_all(dir);
 
     outcome = c.dispatcher.call("get_system_info", R"({"state":"x","params":[1]})");
     ASSERT_TRUE(outcome.ok) << outcome.text;
@@ -84,7 +80,8 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
 
 TEST(DiscoveryCommands, HungHelpRunHoldsNoOtherCall) {
     Commands c;
-    const std::string dir = temp_dir();
+    const orvane::test::TempFolder temp("orvane-cmd");
+    const std::string dir = temp.text();
     ::setenv("ORVANE_TEST_STARTED", (dir + "/started").c_str(), 1);
     ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
     const std::string payload =
@@ -108,7 +105,6 @@ TEST(DiscoveryCommands, HungHelpRunHoldsNoOtherCall) {
     const auto answer = help.get();
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(answer.text, R"({"output":"released --help\n","success":true})");
-    fs::remove_all(dir);
 }
 
 }  // namespace

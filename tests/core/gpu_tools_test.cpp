@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/gpu_query.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -37,16 +38,12 @@ std::string gpus_json(const std::vector<GpuInfo>& gpus) {
 class StandIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvane-gpu-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
+        dir_ = temp_.text();
         const char* path = std::getenv("PATH");
         saved_path_ = path ? path : "";
         ::setenv("PATH", (dir_ + "/bin:/usr/bin:/bin").c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("PATH", saved_path_.c_str(), 1);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
     // The stand-in prints `output` exactly, records its arguments and exits with `code`.
     void stand_in(const std::string& output, int code, const std::string& extra = "") {
         write(dir_ + "/out.txt", output);
@@ -55,6 +52,7 @@ protected:
                           dir_ + "/out.txt'\nexit " + std::to_string(code) + "\n");
         ::chmod(script.c_str(), 0755);
     }
+    orvane::test::TempFolder temp_{"orvane-gpu"};
     std::string dir_;
     std::string saved_path_;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Looks at this test process and its children through /proc (Linux).
+// Looks at this test process and its children through /proc (Linux); the portable
+// probes are in probe.hpp.
 
 #include <dirent.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "probe.hpp"
 
 namespace orvane::test {
 
@@ -38,22 +41,6 @@ inline bool process_state(long pid, char& state, long& parent) {
     return true;
 }
 
-// Gone, or a zombie nobody has reaped yet: either way no longer running.
-inline bool process_ended(long pid) {
-    char state = 0;
-    long parent = 0;
-    return !process_state(pid, state, parent) || state == 'Z' || state == 'X';
-}
-
-inline bool wait_ended(long pid, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!process_ended(pid)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // The number of processes (zombies too) whose parent is this test process.
 inline int children() {
     int count = 0;
@@ -69,16 +56,6 @@ inline int children() {
         closedir(dir);
     }
     return count;
-}
-
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 }  // namespace orvane::test
