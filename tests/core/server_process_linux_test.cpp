@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/messages.hpp"
 #include "core/server_process.hpp"
@@ -81,11 +82,22 @@ TEST_F(ServerProcessLinuxTest, StartFailuresSayWhatIsMissingAndLeaveTheStateIdle
     chmod(text_file.c_str(), 0644);
     const std::string orphan_script = temp.file("llama-server.sh", "#!/no/such/interpreter -e\necho hi\n");
     chmod(orphan_script.c_str(), 0755);
+    // An executable whose loader is not there: /bin/true naming a loader of the same length
+    // that does not exist.
+    std::ifstream in("/bin/true", std::ios::binary);
+    std::string binary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string loader = "/lib64/ld-linux-x86-64.so.2";
+    const std::string missing_loader = "/lib64/ld-gone00-x86-64.so2";
+    ASSERT_EQ(loader.size(), missing_loader.size());
+    const std::size_t at = binary.find(loader + '\0');
+    if (at != std::string::npos) binary.replace(at, loader.size(), missing_loader);
+    const std::string loaderless = temp.file("llama-server-loaderless", binary);
+    chmod(loaderless.c_str(), 0755);
     struct Case {
         StartParams params;
         std::string error;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"/no/such/llama-server", {}, std::nullopt}, "No such file or directory (os error 2)"},
         {{"", {}, std::nullopt}, "No such file or directory (os error 2)"},
         {{text_file, {}, std::nullopt}, "Permission denied (os error 13)"},
@@ -96,6 +108,9 @@ TEST_F(ServerProcessLinuxTest, StartFailuresSayWhatIsMissingAndLeaveTheStateIdle
          "Cannot enter the working folder /no/such/folder: No such file or directory (os error 2)"},
         {{STANDIN, {}, text_file}, "Cannot enter the working folder " + text_file + ": Not a directory (os error 20)"},
     };
+    if (at != std::string::npos)
+        cases.push_back({{loaderless, {}, std::nullopt},
+                         "Cannot run the program: its loader " + missing_loader + " does not exist (os error 2)"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.binary_path);
         const StartResult result = state.start(c.params, sink);
