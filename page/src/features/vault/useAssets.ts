@@ -11,6 +11,8 @@ export interface AssetsApi {
   assets: ScanResult | null;
   /** True while a scan is under way. */
   isScanning: boolean;
+  /** True while a scan under way waits for the host to start it (help runs or other scans hold its workers). */
+  isWaiting: boolean;
   /** Scans again with the stored custom folders. */
   runScan(): void;
   /** Asks for a folder, stores it when new and scans with it. */
@@ -63,6 +65,7 @@ function logDialogFailure(error: unknown): void {
 export function useAssets(settings: Settings): AssetsApi {
   const [assets, setAssets] = useState<ScanResult | null>(null);
   const [isScanning, setIsScanning] = useState(false);
+  const [hostWaiting, setHostWaiting] = useState(false);
   const latest = useRef(settings);
   latest.current = settings;
   const mounted = useRef(false);
@@ -130,6 +133,25 @@ export function useAssets(settings: Settings): AssetsApi {
     };
   }, [scan]);
 
+  // The host says when scans wait for a worker, so that a waiting scan does not look hung.
+  useEffect(() => {
+    let unsubscribe: (() => void) | undefined;
+    let ended = false;
+    apiBridge
+      .onScanWait((event) => setHostWaiting(event.waiting > 0))
+      .then((off) => {
+        if (ended) off();
+        else unsubscribe = off;
+      })
+      .catch((error: unknown) => console.error('Could not follow the scan:', error));
+    return () => {
+      ended = true;
+      unsubscribe?.();
+    };
+  }, []);
+
+  const isWaiting = isScanning && hostWaiting;
+
   const runScan = useCallback(() => scan(), [scan]);
 
   const addScanFolder = useCallback(() => {
@@ -193,6 +215,7 @@ export function useAssets(settings: Settings): AssetsApi {
     () => ({
       assets,
       isScanning,
+      isWaiting,
       runScan,
       addScanFolder,
       selectDiscoveredBinary,
@@ -201,6 +224,6 @@ export function useAssets(settings: Settings): AssetsApi {
       selectBinary,
       browseForOption,
     }),
-    [assets, isScanning, runScan, addScanFolder, selectDiscoveredBinary, selectDiscoveredModel, openModel, selectBinary, browseForOption],
+    [assets, isScanning, isWaiting, runScan, addScanFolder, selectDiscoveredBinary, selectDiscoveredModel, openModel, selectBinary, browseForOption],
   );
 }
