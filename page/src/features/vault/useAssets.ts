@@ -224,6 +224,17 @@ export function useAssets(settings: Settings): AssetsApi {
       selectBinary,
       browseForOption,
     }),
-    [assets, isScanning, isWaiting, runScan, addScanFolder, selectDiscoveredBinary, selectDiscoveredModel, openModel, selectBinary, browseForOption],
+    [
+      assets,
+      isScanning,
+      isWaiting,
+      runScan,
+      addScanFolder,
+      selectDiscoveredBinary,
+      selectDiscoveredModel,
+      openModel,
+      selectBinary,
+      browseForOption,
+    ],
   );
 }
