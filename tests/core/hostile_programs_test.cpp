@@ -354,14 +354,7 @@ struct Held {
     int children = 0;
 };
 Held held_now() {
-    int threads = test::threads();
-    test::eventually([&] {
-        std::this_thread::sleep_for(100ms);
-        const int now = test::threads();
-        const bool settled = now == threads;
-        threads = now;
-        return settled;
-    });
+    const int threads = test::settled_threads();
     return Held{threads, test::open_descriptors(), test::children()};
 }
 

@@ -29,6 +29,20 @@ inline int count_entries(const char* folder) {
 inline int open_descriptors() { return count_entries("/proc/self/fd") - 1; }  // less the one reading
 inline int threads() { return count_entries("/proc/self/task"); }
 
+// The thread count once it has stopped changing: threads that were counted out just
+// before they end are gone.
+inline int settled_threads() {
+    int threads = test::threads();
+    eventually([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int now = test::threads();
+        const bool settled = now == threads;
+        threads = now;
+        return settled;
+    });
+    return threads;
+}
+
 // The state letter of a process and its parent, or false when it is gone.
 inline bool process_state(long pid, char& state, long& parent) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");

@@ -15,6 +15,7 @@
 #include "platform/process.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
+#include "server_test_support.hpp"
 #include "temp_folder.hpp"
 
 namespace orvane::core {
@@ -24,31 +25,13 @@ using namespace std::chrono_literals;
 
 const std::string STANDIN = ORVANE_FIXTURE_BIN_DIR "/standin_server";
 
-std::size_t status_count(const test::RecordingSink& sink) { return sink.named("orvane:status").size(); }
-
-bool saw_status(const test::RecordingSink& sink) {
-    return sink.wait_until([](const auto& events) {
-        for (const auto& event : events)
-            if (event.first == "orvane:status") return true;
-        return false;
-    });
-}
-
-class ServerProcessLinuxTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        state.shutdown(sink);
-        EXPECT_TRUE(state.wait_for_workers(60s));
-    }
-    test::RecordingSink sink;
-    ServerProcessState state;
-};
+using ServerProcessLinuxTest = test::ServerStateTest;
 
 TEST_F(ServerProcessLinuxTest, AServerKilledFromOutsideIsReportedAsAnError) {
     const StartResult started = state.start(StartParams{STANDIN, {"--port", "0"}, std::nullopt}, sink);
     ASSERT_TRUE(started.success);
     ASSERT_EQ(kill(static_cast<pid_t>(*started.pid), SIGKILL), 0);
-    ASSERT_TRUE(saw_status(sink));
+    ASSERT_TRUE(test::saw_status(sink));
     EXPECT_EQ(sink.named("orvane:status")[0].dump(),
               R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
     EXPECT_TRUE(test::eventually([&] { return !state.is_running(); }));
@@ -66,7 +49,7 @@ TEST_F(ServerProcessLinuxTest, AServerThatEndsAtOnceTakesAChildThatLeftItsSessio
                     std::nullopt},
         sink);
     ASSERT_TRUE(started.success) << started.error.value_or("");
-    ASSERT_TRUE(saw_status(sink));
+    ASSERT_TRUE(test::saw_status(sink));
     long escaper = 0;
     std::ifstream(pid_file) >> escaper;
     ASSERT_GT(escaper, 0);
@@ -149,14 +132,7 @@ TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
     warm_up.program = "/bin/true";
     platform::run_to_end(warm_up, 60s);
     // The run's reader threads are counted out just before they end: let them go.
-    int threads = test::threads();
-    test::eventually([&] {
-        std::this_thread::sleep_for(100ms);
-        const int now = test::threads();
-        const bool settled = now == threads;
-        threads = now;
-        return settled;
-    });
+    const int threads = test::settled_threads();
     const int descriptors = test::open_descriptors();
     const int children = test::children();
     {
@@ -170,7 +146,7 @@ TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
         EXPECT_FALSE(state.is_running());
         ASSERT_TRUE(state.wait_for_workers(30s));
     }
-    EXPECT_EQ(status_count(sink), 1000u);
+    EXPECT_EQ(test::status_count(sink), 1000u);
     EXPECT_EQ(test::open_descriptors(), descriptors);
     // Never more than before; a thread that was still ending at the count may be gone now.
     EXPECT_TRUE(test::eventually([&] { return test::threads() <= threads; })) << test::threads() << " vs " << threads;

@@ -11,6 +11,7 @@
 #include "core/server_process.hpp"
 #include "probe.hpp"
 #include "recording_sink.hpp"
+#include "server_test_support.hpp"
 #include "temp_folder.hpp"
 
 namespace orvane::core {
@@ -43,16 +44,6 @@ bool saw_line(const test::RecordingSink& sink, const std::string& type, const st
     });
 }
 
-bool saw_status(const test::RecordingSink& sink) {
-    return sink.wait_until([](const auto& events) {
-        for (const auto& event : events)
-            if (event.first == "orvane:status") return true;
-        return false;
-    });
-}
-
-std::size_t status_count(const test::RecordingSink& sink) { return sink.named("orvane:status").size(); }
-
 // The id a child's pid file holds, once it is there.
 long read_pid_file(const std::string& file) {
     long pid = 0;
@@ -63,15 +54,7 @@ long read_pid_file(const std::string& file) {
     return pid;
 }
 
-class ServerProcessTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        state.shutdown(sink);
-        EXPECT_TRUE(state.wait_for_workers(60s));
-    }
-    test::RecordingSink sink;
-    ServerProcessState state;
-};
+using ServerProcessTest = test::ServerStateTest;
 
 TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
     const StartResult first = state.start(standin({"--emit-stdout", "hello out\\n"}), sink);
@@ -109,12 +92,12 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
 
     // The end of a stopped server is reported once, by the stop.
     ASSERT_TRUE(state.wait_for_workers(60s));
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 
     const StopResult again = state.stop(sink);
     EXPECT_TRUE(again.success);
     EXPECT_EQ(again.message, std::optional<std::string>(MSG_NO_PROCESS_RUNNING));
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 
     const StartResult restarted = state.start(standin({}), sink);
     EXPECT_TRUE(restarted.success);
@@ -124,12 +107,12 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
 TEST_F(ServerProcessTest, AServerThatExitsByItselfIsReportedOnce) {
     const StartResult started = state.start(standin({"--exit-after", "100", "1"}), sink);
     ASSERT_TRUE(started.success);
-    ASSERT_TRUE(saw_status(sink));
+    ASSERT_TRUE(test::saw_status(sink));
     EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":1})");
     EXPECT_TRUE(test::eventually([&] { return !state.is_running(); }));
     EXPECT_EQ(state.stop(sink).message, std::optional<std::string>(MSG_NO_PROCESS_RUNNING));
     EXPECT_TRUE(state.start(standin({}), sink).success);
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 }
 
 TEST_F(ServerProcessTest, TheLastLinesOfAServerThatEndedComeBeforeItsEnd) {
@@ -160,7 +143,7 @@ TEST_F(ServerProcessTest, AStopAfterTheServerEndedByItselfIsReportedOnce) {
         const StopResult stopped = state.stop(sink);
         EXPECT_TRUE(stopped.success);
         ASSERT_TRUE(state.wait_for_workers(60s));
-        EXPECT_EQ(status_count(sink), 1u);
+        EXPECT_EQ(test::status_count(sink), 1u);
         EXPECT_FALSE(state.is_running());
     }
 }
@@ -197,7 +180,7 @@ TEST_F(ServerProcessTest, AServerThatEndsByItselfTakesWhatItStartedWithIt) {
     ASSERT_TRUE(started.success);
     const long child = read_pid_file(pid_file);
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(saw_status(sink));
+    ASSERT_TRUE(test::saw_status(sink));
     EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":3})");
     // Ended with it, not left running without a parent.
     EXPECT_TRUE(test::wait_ended(child));
@@ -214,7 +197,7 @@ TEST_F(ServerProcessTest, AServerIgnoringTheRequestIsKilled) {
     EXPECT_FALSE(state.is_running());
     EXPECT_TRUE(test::wait_ended(*started.pid));
     ASSERT_TRUE(state.wait_for_workers(60s));
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 }
 
 TEST_F(ServerProcessTest, ArgumentsArriveIntact) {
