@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup setup-test page typecheck lint build format format-check run test test-core test-page test-e2e test-windows bench clean
+.PHONY: all setup setup-test page typecheck lint build format format-check tidy run test test-core test-page test-e2e test-windows bench clean
 .DELETE_ON_ERROR:
 
 all: build
@@ -63,6 +63,11 @@ format:
 format-check: | setup
 	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
+# clang-tidy over src/ with the checks in .clang-tidy (part of `make test`); a source that
+# passed is checked again only when it or what it depends on changed (scripts/tidy.sh).
+tidy: build
+	JOBS=$(JOBS) scripts/tidy.sh $(BUILD)
+
 run: build
 	scripts/run.sh $(BUILD)/src/shell/orvane
 
@@ -70,7 +75,7 @@ run: build
 test: SETUP_FLAGS = --test
 test: WERROR = ON
 test: format-check typecheck lint build
-	$(MAKE) test-core test-page test-e2e test-windows
+	$(MAKE) tidy test-core test-page test-e2e test-windows
 
 test-core:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -12,17 +12,28 @@ const FEATURES = readdirSync(join(import.meta.dirname, 'src', 'features'), { wit
   .map((entry) => entry.name);
 
 const TESTS = ['src/**/*.test.ts', 'src/**/*.test.tsx', 'src/test/**'];
+// The folders every feature may use; they serve the features and never reach into one.
+const SHARED = ['model', 'lib', 'ui', 'bridge', 'catalogue', 'export'];
 
 // A feature reaches another feature only through its index.ts; shared code lives in
-// lib/, ui/, model/, bridge/, catalogue/ and export/. Nothing outside the tests
+// the SHARED folders and imports no feature at all. Nothing outside the tests
 // reaches the test doubles, and no feature reaches the page root.
 const toTests = { regex: '(^|/)test/', message: 'Test doubles and helpers are for tests only.' };
 const toRoot = { regex: '^(\\.\\./)+(App|main)$', message: 'Features do not import the page root.' };
+const toAnyFeature = {
+  regex: '(^|/)features(/|$)',
+  message: 'Shared code does not import a feature: what both need belongs in shared code.',
+};
 // Tests may also read another feature's fixtures (sample help texts and the like).
 const toFeatureInside = (feature, { forTests }) => ({
   regex: `^(\\.\\./)+(features/)?${feature}/${forTests ? '(?!fixtures/)' : ''}`,
   message: `Import the ${feature} feature from its index.ts.`,
 });
+// From the page root and the shared folders' tests: any feature, only through its index.ts.
+const toAnyFeatureInside = {
+  regex: '^(\\./|(\\.\\./)+)features/[^/]+/(?!fixtures/)',
+  message: 'Import a feature from its index.ts.',
+};
 
 const boundaries = (feature, { forTests }) => {
   const others = FEATURES.filter((f) => f !== feature);
@@ -49,9 +60,18 @@ export default tseslint.config(
     linterOptions: { reportUnusedDisableDirectives: 'error' },
   },
   {
-    files: ['src/**/*.{ts,tsx}'],
-    ignores: [...TESTS, 'src/features/**'],
-    rules: { 'no-restricted-imports': ['error', { patterns: [toTests] }] },
+    files: ['src/*.{ts,tsx}'],
+    ignores: TESTS,
+    rules: { 'no-restricted-imports': ['error', { patterns: [toTests, toAnyFeatureInside] }] },
+  },
+  {
+    files: SHARED.map((folder) => `src/${folder}/**/*.{ts,tsx}`),
+    ignores: TESTS,
+    rules: { 'no-restricted-imports': ['error', { patterns: [toTests, toAnyFeature] }] },
+  },
+  {
+    files: SHARED.map((folder) => `src/${folder}/**/*.test.{ts,tsx}`),
+    rules: { 'no-restricted-imports': ['error', { patterns: [toAnyFeatureInside] }] },
   },
   ...FEATURES.flatMap((feature) => [
     {

@@ -102,6 +102,22 @@ describe('App', () => {
     expect(plain.defaultPrevented).toBe(false);
   });
 
+  it("a card's Browse opens the dialog of its kind with the option's types and stores the answer in that option", async () => {
+    const host = (globalThis as { orvaneAPI?: Record<string, unknown> }).orvaneAPI!;
+    const openFile = vi.fn(async () => '/models/qwen.gguf');
+    const openDirectory = vi.fn(async () => '/srv/models');
+    Object.assign(host, { openFile, openDirectory });
+    await mount();
+    const browse = (id: string) => dom.container.querySelector(`[data-flag-id="${id}"] [data-testid="browse"]`) as HTMLElement;
+    await act(async () => browse('model').click());
+    await act(async () => browse('models_dir').click());
+    expect(openFile.mock.calls).toEqual([[{ filters: [{ name: 'GGUF Models', extensions: ['gguf'] }] }]]);
+    expect(openDirectory).toHaveBeenCalledTimes(1);
+    const stored = () => JSON.parse(localStorage.getItem('orvane_flag_values')!);
+    expect(stored()).toMatchObject({ model: '/models/qwen.gguf', models_dir: '/srv/models' });
+    expect(JSON.parse(localStorage.getItem('orvane_enabled_flags')!)).toMatchObject({ model: true, models_dir: true });
+  });
+
   it('names every control of the window, on each tab and in each dialog', async () => {
     await mount();
     const unnamed = () =>

@@ -204,7 +204,7 @@ function Workspace() {
           aria-hidden={activeTab === 'flags' ? undefined : true}
           data-testid="options-panel"
         >
-          <OptionEditor onBrowse={assets.browseForOption} editorState={editorState} />
+          <OptionEditor onBrowseFile={assets.browseFlagFile} onBrowseDirectory={assets.browseFlagDirectory} editorState={editorState} />
         </div>
         {activeTab === 'terminal' && (
           <ConsoleTab

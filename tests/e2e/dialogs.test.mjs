@@ -51,31 +51,37 @@ describe('native dialogs, opener and save', () => {
   test('a link to another scheme is neither opened nor followed', async () => {
     const before = await app.page.evaluate(() => location.href);
     fs.rmSync(app.openedFile, { force: true });
-    await app.page.evaluate(() => {
-      const a = document.createElement('a');
-      a.id = 'e2e-file-link';
-      a.href = 'file:///etc/passwd';
-      a.target = '_blank';
-      a.textContent = 'file';
-      Object.assign(a.style, { position: 'fixed', left: '10px', top: '160px', zIndex: 99999, padding: '20px' });
-      document.body.appendChild(a);
-    });
+    // Then a link the opener takes: once it has arrived, the first one has been dealt with.
+    const after = 'https://example.org/e2e/after-the-file-link';
+    await app.page.evaluate((next) => {
+      for (const [id, href, top] of [['e2e-file-link', 'file:///etc/passwd', 160], ['e2e-next-link', next, 240]]) {
+        const a = document.createElement('a');
+        a.id = id;
+        a.href = href;
+        a.target = '_blank';
+        a.textContent = id;
+        Object.assign(a.style, { position: 'fixed', left: '10px', top: `${top}px`, zIndex: 99999, padding: '20px' });
+        document.body.appendChild(a);
+      }
+    }, after);
     await app.page.click('#e2e-file-link', { force: true });
-    await sleep(1500);
-    assert.equal(fs.existsSync(app.openedFile), false, 'nothing was handed to the opener');
+    await app.page.click('#e2e-next-link', { force: true });
+    const opened = await waitFor('the next link at the opener', () =>
+      fs.existsSync(app.openedFile) && fs.readFileSync(app.openedFile, 'utf8'), { timeout: 20000 });
+    assert.deepEqual(opened.trim().split('\n'), [after], 'only the next link was handed to the opener');
     assert.equal(await app.page.evaluate(() => location.href), before);
-    await app.page.evaluate(() => document.getElementById('e2e-file-link').remove());
+    await app.page.evaluate(() => ['e2e-file-link', 'e2e-next-link'].forEach((id) => document.getElementById(id).remove()));
   });
 
   test('confirm waits for the answer: Cancel gives false, OK gives true', async () => {
     for (const [key, expected] of [['Escape', false], ['Return', true]]) {
       const answer = app.page.evaluate(() => window.confirm('Delete this preset?'));
-      const box = await app.dialog('^Orvane$');
-      await screenshot(`confirm-${key}`);
       let settled = false;
       answer.then(() => { settled = true; }, () => { settled = true; });
-      await sleep(300);
+      const box = await app.dialog('^Orvane$');
+      await screenshot(`confirm-${key}`);
       assert.equal(settled, false, 'the page waits while the question is open');
+      // The answer follows the key pressed in the box, so confirm waited for it.
       await keys(box, key);
       assert.equal(await answer, expected, `answer after ${key}`);
       await gone(box);

@@ -113,6 +113,53 @@ export async function waitFor(what, probe, { timeout = 30000, interval = 100 } =
   }
 }
 
+/**
+ * Starts recording every window the screen maps, however briefly it is shown (a menu that
+ * opens and closes between two looks is caught too). A check that something did NOT
+ * appear does something after it that must appear, waits for that, and then looks at
+ * `mapped()`: windows are mapped in the order the program handled what caused them.
+ * `mapped()` gives { window, type } in order, type being the window's
+ * _NET_WM_WINDOW_TYPE without its prefix (POPUP_MENU, DIALOG, TOOLTIP...) or "-".
+ */
+export async function watchMaps() {
+  const child = spawn('python3', [path.join(here, 'xmaps.py')], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const maps = [];
+  let pending = '';
+  let listening;
+  const ready = new Promise((resolve, reject) => {
+    listening = resolve;
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`xmaps.py ended before it listened (${code})`)));
+  });
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => {
+    const lines = (pending + chunk).split('\n');
+    pending = lines.pop();
+    for (const line of lines) {
+      if (line === 'ready') listening();
+      else if (line) {
+        const [window, type] = line.split(' ');
+        maps.push({ window: Number(window), type });
+      }
+    }
+  });
+  let timer;
+  try {
+    await Promise.race([ready, new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error('xmaps.py did not start listening')), LEAST_BOUND_MS);
+    })]);
+  } catch (err) {
+    child.kill();
+    throw err;
+  } finally {
+    clearTimeout(timer);
+  }
+  return {
+    mapped: () => maps.slice(),
+    stop: () => { child.kill(); },
+  };
+}
+
 /** A whole-screen picture (native dialogs and the tray included) in tests/e2e/artifacts/. */
 export async function screenshot(name) {
   fs.mkdirSync(env.artifacts, { recursive: true });

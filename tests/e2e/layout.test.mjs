@@ -5,8 +5,7 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, freshHome, xdotool, waitFor, screenshot } from './harness.mjs';
+import { launch, freshHome, xdotool, waitFor, screenshot, env } from './harness.mjs';
 
 const sel = (id) => `[data-testid="${id}"]`;
 const MODELS = 10000;
@@ -15,8 +14,22 @@ async function resize(app, width, height) {
   await xdotool('windowsize', app.window, width, height);
   await waitFor(`the page at ${width}x${height}`, () => app.page.evaluate(
     ([w, h]) => window.innerWidth === w && window.innerHeight === h, [width, height]), { timeout: 20000 });
-  // Let the layout settle after the resize.
-  await app.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await framesDrawn(app);
+}
+
+/** Resolves once the page has drawn two more frames: what was changed before is on screen. */
+function framesDrawn(app) {
+  return app.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+/** Waits until nothing inside `selector` has moved for two frames: no transition or animation runs there. */
+function stillInside(app, selector) {
+  return app.page.waitForFunction((s) => {
+    const root = document.querySelector(s);
+    const moving = root === null || document.getAnimations().some((a) => a.playState === 'running' && root.contains(a.effect?.target ?? null));
+    window.__e2eCalmFrames = moving ? 0 : (window.__e2eCalmFrames ?? 0) + 1;
+    return window.__e2eCalmFrames >= 2;
+  }, selector, { timeout: 60000, polling: 'raf' });
 }
 
 /** Widths and right edges of the header's parts, in CSS pixels. */
@@ -81,7 +94,7 @@ describe('the real window layout', () => {
     await resize(app, 1480, 960);
     await app.page.click(sel('btn-theme'), { force: true });
     await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('theme-strip'), { timeout: 10000 });
-    await sleep(300); // the cards' transition
+    await stillInside(app, sel('theme-modal'));
     await screenshot('layout-theme-cards');
     const cards = await app.page.evaluate(() => [...document.querySelectorAll('[data-testid^="theme-card-"]')].map((card) => {
       const strip = card.querySelector('[data-testid="theme-strip"]');
@@ -191,9 +204,8 @@ describe('the real window layout', () => {
       return row.top >= list.top && row.bottom <= list.bottom;
     }, [sel('vault-list'), MODELS]);
     assert.ok(inView, 'the last vault row is not in view');
-    // The screen catches up with the page a little later; only the picture waits for it.
-    await sleep(300);
-    await screenshot('layout-vault-end');
+    // The page's own picture: the screen shows the rows a little after the page has drawn them.
+    await app.page.screenshot({ path: path.join(env.artifacts, 'layout-vault-end.png'), timeout: 60000 });
     await app.page.click(sel('vault-filter'), { force: true });
     await app.page.keyboard.type('model-01234');
     await waitFor('the filtered vault', () => rowNames().then((n) => n.join('|') === 'model-01234.gguf'), { timeout: 10000 });

@@ -6,12 +6,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, xdotool, waitFor, screenshot, visibleWindows, standinParams } from './harness.mjs';
+import { launch, xdotool, waitFor, screenshot, visibleWindows, watchMaps, standinParams } from './harness.mjs';
 
 const sel = (id) => `[data-testid="${id}"]`;
 const LOG_NAME = /^llama-server-log-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.txt$/;
 const FLOOD = 300;
 const WIDE = 'naïve café ✓ 日本語 😀';
+const NEXT_NAME = 'made-by-the-page.txt';
 
 async function keys(win, ...names) {
   await xdotool('windowfocus', '--sync', win);
@@ -52,17 +53,41 @@ describe('the console log download', () => {
   after(async () => { await app?.kill(); });
 
   test('a download the page did not make is refused: no dialog, no file', async () => {
-    await app.page.evaluate(() => {
-      const a = document.createElement('a');
-      a.href = 'data:text/plain;charset=utf-8,not%20from%20the%20console';
-      a.download = 'other.txt';
-      document.body.appendChild(a);
-      a.click();
-      a.remove();
-    });
-    await sleep(2000);
-    assert.deepEqual(await otherWindows(app), [], 'no save dialog opened');
-    assert.equal(fs.readdirSync(app.home).some((n) => n.includes('other')), false);
+    // Then one the page makes: its dialog shows that the first was dealt with, and a
+    // dialog for the first would have been mapped before it.
+    const maps = await watchMaps();
+    let dialog;
+    let shown;
+    try {
+      await app.page.evaluate((name) => {
+        for (const [href, download] of [
+          ['data:text/plain;charset=utf-8,not%20from%20the%20console', 'other.txt'],
+          [URL.createObjectURL(new Blob(['from the page'], { type: 'text/plain' })), name],
+        ]) {
+          const a = document.createElement('a');
+          a.href = href;
+          a.download = download;
+          document.body.appendChild(a);
+          a.click();
+          a.remove();
+        }
+      }, NEXT_NAME);
+      const shownSoFar = () => maps.mapped().filter((m) => m.type !== 'TOOLTIP');
+      dialog = await app.dialog('^Save File$');
+      await keys(dialog, 'Escape');
+      await waitFor('the dialog to close', async () => {
+        if (shownSoFar().length > 1) {
+          throw Object.assign(new Error(`a second window was shown: ${JSON.stringify(shownSoFar())}`), { fatal: true });
+        }
+        return !(await otherWindows(app)).includes(dialog);
+      });
+      shown = shownSoFar();
+    } finally {
+      maps.stop();
+    }
+    assert.deepEqual(shown.map((m) => m.window), [dialog], `one save dialog, the page's: ${JSON.stringify(shown)}`);
+    assert.deepEqual(await otherWindows(app), [], 'no other save dialog is open');
+    assert.equal(fs.readdirSync(app.home).some((n) => n.includes('other') || n.includes(NEXT_NAME)), false);
   });
 
   test('saves the whole log under the suggested name, byte for byte', async () => {

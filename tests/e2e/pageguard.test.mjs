@@ -10,7 +10,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { launch, xdotool, waitFor, screenshot, visibleWindows, geometry, descendants, cmdline, alive,
+import { launch, xdotool, waitFor, screenshot, visibleWindows, watchMaps, geometry, descendants, cmdline, alive,
   freshHome, freePort, env, root } from './harness.mjs';
 
 const WebSocket = createRequire(path.join(root, 'page', 'package.json'))('ws');
@@ -60,14 +60,6 @@ describe('the page guards itself', () => {
     // Popup menus carry no title: any window of the program that was not there before.
     const known = new Set(await visibleWindows('', app.pid));
     const menus = async () => (await visibleWindows('', app.pid)).filter((w) => !known.has(w));
-    // Somewhere without text: the header's empty space.
-    const header = await geometry(app.window);
-    await xdotool('mousemove', header.x + 700, header.y + 140);
-    await xdotool('click', 3);
-    await sleep(1500);
-    assert.deepEqual(await menus(), [], 'no menu where there is no text');
-
-    // A text field: Cut, Copy, Paste and Select All.
     await app.page.keyboard.press('F2');
     await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('console-filter'), { timeout: 20000 });
     await app.page.fill(sel('console-filter'), 'select me', { force: true });
@@ -75,10 +67,34 @@ describe('the page guards itself', () => {
       const r = document.querySelector(s).getBoundingClientRect();
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     }, sel('console-filter'));
-    await xdotool('mousemove', header.x + Math.round(box.x), header.y + Math.round(box.y));
-    await xdotool('click', 3);
-    const menu = await waitFor('the edit menu', async () => (await menus())[0] ?? null, { timeout: 10000 })
-      .catch(async (err) => { await screenshot('pageguard-edit-menu-missing'); throw new Error(`${err.message} at ${JSON.stringify(box)} in ${JSON.stringify(header)}`); });
+
+    // Somewhere without text (the header's empty space), then in a text field, whose
+    // menu (Cut, Copy, Paste and Select All) shows that both clicks were handled: a menu
+    // for the first would have been mapped before it.
+    const header = await geometry(app.window);
+    const maps = await watchMaps();
+    let menu;
+    let shown;
+    try {
+      await xdotool('mousemove', header.x + 700, header.y + 140);
+      await xdotool('click', 3);
+      const at = { x: header.x + Math.round(box.x), y: header.y + Math.round(box.y) };
+      await xdotool('mousemove', at.x, at.y);
+      await xdotool('click', 3);
+      // The menu of the second click opens where it was made.
+      menu = await waitFor('the edit menu', async () => {
+        for (const w of await menus()) {
+          const g = await geometry(w);
+          if (Math.abs(g.x - at.x) <= 8 && Math.abs(g.y - at.y) <= 8) return w;
+        }
+        return null;
+      }, { timeout: 10000 })
+        .catch(async (err) => { await screenshot('pageguard-edit-menu-missing'); throw new Error(`${err.message} at ${JSON.stringify(box)} in ${JSON.stringify(header)}`); });
+      shown = maps.mapped().filter((m) => m.type !== 'TOOLTIP');
+    } finally {
+      maps.stop();
+    }
+    assert.deepEqual(shown.map((m) => m.window), [menu], `one menu, none where there is no text: ${JSON.stringify(shown)}`);
     await screenshot('pageguard-edit-menu');
     const size = await geometry(menu);
     // Select All is the fourth item.
@@ -112,13 +128,27 @@ describe('the page guards itself', () => {
   });
 
   test('no key reloads the page', async () => {
-    await app.page.evaluate(() => { window.__e2eMark = 'kept'; });
-    await xdotool('windowfocus', '--sync', app.window);
-    for (const key of ['F5', 'ctrl+r', 'ctrl+shift+r', 'shift+F5', 'alt+Left']) {
-      await xdotool('key', '--clearmodifiers', key);
+    await app.page.evaluate(() => {
+      window.__e2eMark = 'kept';
+      window.__e2eKeys = [];
+      window.addEventListener('keyup', (e) => window.__e2eKeys.push(e.key));
+    });
+    const navigations = [];
+    const onNavigation = (frame) => navigations.push(frame.url());
+    app.page.on('framenavigated', onNavigation);
+    try {
+      await xdotool('windowfocus', '--sync', app.window);
+      // The last key is no reload key: once the page has it, the engine has handled the others.
+      for (const key of ['F5', 'ctrl+r', 'ctrl+shift+r', 'shift+F5', 'alt+Left', 'F12']) {
+        await xdotool('key', '--clearmodifiers', key);
+      }
+      await waitFor('the page to have every key', () => within(app.page.evaluate(() => window.__e2eKeys.includes('F12')),
+        10000, 'the page'));
+      assert.equal(await within(app.page.evaluate(() => window.__e2eMark), 10000, 'the page'), 'kept');
+      assert.deepEqual(navigations, [], 'nothing was loaded');
+    } finally {
+      app.page.off('framenavigated', onNavigation);
     }
-    await sleep(1500);
-    assert.equal(await within(app.page.evaluate(() => window.__e2eMark), 10000, 'the page'), 'kept');
   });
 
   test('with no executable chosen, START names the Linux programs', async () => {
@@ -178,14 +208,16 @@ describe('the page comes back', () => {
       // Killed again at once: not brought back in a loop; the program says so and goes on.
       const [second] = await renderers(app);
       process.kill(second, 'SIGKILL');
+      // The box says the program gave up; once it is answered and gone, the program has
+      // gone on past that choice, and a restart it had set going would be under way.
       const box = await app.dialog('^Orvane$', { timeout: 30000 });
       await screenshot('pagerestart-gave-up');
-      await sleep(3000);
+      await xdotool('windowfocus', '--sync', box);
+      await xdotool('key', '--clearmodifiers', 'Return');
+      await waitFor('the box to close', async () => !(await visibleWindows('^Orvane$', app.pid)).includes(box));
       assert.deepEqual(await renderers(app), [], 'no new render process was started');
       assert.equal(app.exited, null, 'the program runs on');
       assert.equal(alive(app.pid), true);
-      await xdotool('windowfocus', '--sync', box);
-      await xdotool('key', '--clearmodifiers', 'Return');
     } finally {
       await app.kill();
     }

@@ -153,19 +153,6 @@ describe('option catalogue', () => {
         expect(p.enabledFlags[id]).toBe(true);
       }
     }
-    expect(PRESETS[0].values).toEqual({
-      n_gpu_layers: 99,
-      flash_attn: 'on',
-      cont_batching: true,
-      ctx_size: 8192,
-      batch_size: 2048,
-      ubatch_size: 512,
-      host: '127.0.0.1',
-      port: 8080,
-      parallel: 1,
-      temp: 0.7,
-      min_p: 0.05,
-    });
   });
 
   it('is frozen all the way down', () => {

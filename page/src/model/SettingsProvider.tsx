@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import type { ClientValues } from './clientValues';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 import { useSettings } from './useSettings';
-import type { Settings, SettingsDeps } from './useSettings';
+import type { Settings, SettingsActions, SettingsDeps } from './useSettings';
 
 /** The option list and what is derived from it: what the command line is built from. */
 export interface OptionSettings extends ClientValues {
@@ -12,23 +12,6 @@ export interface OptionSettings extends ClientValues {
   flagValues: FlagValues;
   enabledFlags: EnabledFlags;
 }
-
-/** The changes the settings take; every one of them keeps its identity for the page's life. */
-export type SettingsActions = Pick<
-  Settings,
-  | 'setBinaryPath'
-  | 'setFlags'
-  | 'setFlagValue'
-  | 'setFlagEnabled'
-  | 'updateFlagValues'
-  | 'updateEnabledFlags'
-  | 'applyPreset'
-  | 'resetAllFlags'
-  | 'setShowCommandBar'
-  | 'toggleCommandBar'
-  | 'setCustomFolders'
-  | 'setCurrentTheme'
->;
 
 // One context per group of values, so that a part of the page is drawn again
 // only when what it reads has changed: a new theme does not touch the option
@@ -65,7 +48,7 @@ export interface SettingsProviderProps {
   children: ReactNode;
 }
 
-/** Holds the page's settings and hands each part of the page the values it reads. */
+/** Holds the page's settings and hands each part of the page the values it reads, and the one actions object. */
 export function SettingsProvider({ deps, children }: SettingsProviderProps) {
   const settings = useSettings(deps);
   const latest = useRef(settings);
@@ -78,54 +61,10 @@ export function SettingsProvider({ deps, children }: SettingsProviderProps) {
     () => ({ binaryPath, flags, flagValues, enabledFlags, serverHost, serverPort, apiKey, activeModelPath, activeModelName }),
     [binaryPath, flags, flagValues, enabledFlags, serverHost, serverPort, apiKey, activeModelPath, activeModelName],
   );
-  const {
-    setBinaryPath,
-    setFlags,
-    setFlagValue,
-    setFlagEnabled,
-    updateFlagValues,
-    updateEnabledFlags,
-    applyPreset,
-    resetAllFlags,
-    setShowCommandBar,
-    toggleCommandBar,
-    setCustomFolders,
-    setCurrentTheme,
-  } = settings;
-  const actions = useMemo<SettingsActions>(
-    () => ({
-      setBinaryPath,
-      setFlags,
-      setFlagValue,
-      setFlagEnabled,
-      updateFlagValues,
-      updateEnabledFlags,
-      applyPreset,
-      resetAllFlags,
-      setShowCommandBar,
-      toggleCommandBar,
-      setCustomFolders,
-      setCurrentTheme,
-    }),
-    [
-      setBinaryPath,
-      setFlags,
-      setFlagValue,
-      setFlagEnabled,
-      updateFlagValues,
-      updateEnabledFlags,
-      applyPreset,
-      resetAllFlags,
-      setShowCommandBar,
-      toggleCommandBar,
-      setCustomFolders,
-      setCurrentTheme,
-    ],
-  );
 
   return (
     <LiveContext.Provider value={live.current}>
-      <ActionsContext.Provider value={actions}>
+      <ActionsContext.Provider value={settings.actions}>
         <OptionsContext.Provider value={options}>
           <CommandBarShownContext.Provider value={settings.showCommandBar}>
             <ThemeContext.Provider value={settings.currentTheme}>

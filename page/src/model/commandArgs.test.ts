@@ -5,11 +5,10 @@ import { buildCommandArgs } from './commandArgs';
 import { activeModelName, clientValues, serverHost, serverPort } from './clientValues';
 import { RESET_CONFIRM_TEXT } from './constants';
 import type { EnabledFlags, FlagValues } from './types';
-import { applyPreset, resetAllFlags, setFlagEnabled, setFlagValue } from './valueModel';
+import { resetAllFlags, setFlagEnabled, setFlagValue } from './valueModel';
 
 const firstValues = PRESETS[0].values;
 const firstEnabled = PRESETS[0].enabledFlags;
-const preset = (id: string) => PRESETS.find((p) => p.id === id)!;
 
 const FIRST_RUN = [
   '--n-gpu-layers',
@@ -175,51 +174,7 @@ describe('buildCommandArgs', () => {
   });
 });
 
-describe('presets and reset', () => {
-  it('merges low-vram after a first run: new options follow in list order, shared ones change', () => {
-    const merged = applyPreset({ flagValues: firstValues, enabledFlags: firstEnabled }, preset('low-vram'));
-    expect(args(merged.flagValues, merged.enabledFlags)).toEqual([
-      '--n-gpu-layers',
-      '32',
-      '--flash-attn',
-      'on',
-      '--ctx-size',
-      '4096',
-      '--batch-size',
-      '512',
-      '--ubatch-size',
-      '256',
-      '--cont-batching',
-      '--cache-type-k',
-      'q4_0',
-      '--cache-type-v',
-      'q4_0',
-      '--host',
-      '127.0.0.1',
-      '--port',
-      '8080',
-      '--parallel',
-      '1',
-      '--temp',
-      '0.7',
-      '--min-p',
-      '0.05',
-    ]);
-    expect(Object.keys(merged.flagValues)).toEqual([...Object.keys(firstValues), 'cache_type_k', 'cache_type_v']);
-    expect(PRESETS[0].values).toEqual(firstValues);
-  });
-
-  it('is idempotent and keeps unrelated options', () => {
-    const start = { flagValues: { ...firstValues, model: 'm.gguf' }, enabledFlags: { ...firstEnabled, model: true } };
-    const once = applyPreset(start, preset('openai-server'));
-    const twice = applyPreset(once, preset('openai-server'));
-    expect(twice).toEqual(once);
-    expect(once.flagValues.model).toBe('m.gguf');
-    expect(once.flagValues.alias).toBe('gpt-4o');
-    expect(once.flagValues.host).toBe('0.0.0.0');
-    expect(once.enabledFlags.alias).toBe(true);
-  });
-
+describe('reset and single changes', () => {
   it('asks before switching everything off, and Cancel changes nothing', () => {
     const ok = vi.fn(() => true);
     expect(resetAllFlags(ok)).toEqual({});

@@ -1,6 +1,7 @@
 import { act, useLayoutEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PRESETS } from '../catalogue';
+import { buildCommandArgs } from './commandArgs';
 import { STORAGE_KEYS } from './constants';
 import type { SecretFlagId } from './constants';
 import type { StorageLike } from './storage';
@@ -56,6 +57,9 @@ function mount(deps: SettingsDeps): void {
   dom.render(<Probe deps={deps} />);
 }
 
+const preset = (id: string) => PRESETS.find((p) => p.id === id)!;
+const commandLine = () => buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, settings.binaryPath);
+
 beforeEach(() => {
   dom = mountPoint({ attached: false });
   renders = [];
@@ -78,22 +82,24 @@ describe('useSettings', () => {
     const { storage, writes } = recordingStorage();
     mount({ storage, secrets: heldSecrets().store, confirm: () => true });
     writes.length = 0;
-    act(() => settings.toggleCommandBar());
+    act(() => settings.actions.toggleCommandBar());
     expect(writes).toEqual([[STORAGE_KEYS.showCommandBar, 'false']]);
     writes.length = 0;
-    act(() => settings.setFlagValue('temp', 0.2));
+    act(() => settings.actions.setFlagValue('temp', 0.2));
     expect(writes.map(([k]) => k)).toEqual([STORAGE_KEYS.flagValues]);
     expect(JSON.parse(writes[0][1]).temp).toBe(0.2);
+    // What reads only the actions is never drawn again for a change.
+    expect(new Set(renders.map((r) => r.actions)).size).toBe(1);
   });
 
   it('keeps several changes of one action and of late answers', () => {
     const { storage } = recordingStorage();
     mount({ storage, secrets: heldSecrets().store, confirm: () => true });
     act(() => {
-      settings.setFlagValue('model', 'a.gguf');
-      settings.setFlagEnabled('model', true);
-      settings.setFlagValue('n_gpu_layers', 40);
-      settings.updateFlagValues((prev) => ({ ...prev, flash_attn: 'auto' }));
+      settings.actions.setFlagValue('model', 'a.gguf');
+      settings.actions.setFlagEnabled('model', true);
+      settings.actions.setFlagValue('n_gpu_layers', 40);
+      settings.actions.updateFlagValues((prev) => ({ ...prev, flash_attn: 'auto' }));
     });
     expect(settings.flagValues).toMatchObject({ model: 'a.gguf', n_gpu_layers: 40, flash_attn: 'auto' });
     expect(settings.enabledFlags.model).toBe(true);
@@ -101,18 +107,67 @@ describe('useSettings', () => {
     expect(PRESETS[0].values).not.toHaveProperty('model');
   });
 
-  it('applies a preset and resets only on OK', () => {
+  it('resets only on OK, keeping the values', () => {
     const confirm = vi.fn(() => false);
     mount({ storage: recordingStorage().storage, secrets: heldSecrets().store, confirm });
-    act(() => settings.applyPreset(PRESETS[1]));
+    act(() => settings.actions.applyPreset(PRESETS[1]));
     expect(settings.flagValues.cache_type_k).toBe('q4_0');
-    act(() => settings.resetAllFlags());
+    act(() => settings.actions.resetAllFlags());
     expect(confirm).toHaveBeenCalledWith('Reset all enabled flags to default?');
     expect(Object.keys(settings.enabledFlags).length).toBeGreaterThan(0);
     confirm.mockReturnValue(true);
-    act(() => settings.resetAllFlags());
+    act(() => settings.actions.resetAllFlags());
     expect(settings.enabledFlags).toEqual({});
     expect(settings.flagValues.cache_type_k).toBe('q4_0');
+  });
+
+  it('merges low-vram after a first run: new options follow in list order, shared ones change', () => {
+    const firstPreset = structuredClone(PRESETS[0]);
+    mount({ storage: recordingStorage().storage, secrets: heldSecrets().store, confirm: () => true });
+    act(() => settings.actions.applyPreset(preset('low-vram')));
+    expect(commandLine()).toEqual([
+      '--n-gpu-layers',
+      '32',
+      '--flash-attn',
+      'on',
+      '--ctx-size',
+      '4096',
+      '--batch-size',
+      '512',
+      '--ubatch-size',
+      '256',
+      '--cont-batching',
+      '--cache-type-k',
+      'q4_0',
+      '--cache-type-v',
+      'q4_0',
+      '--host',
+      '127.0.0.1',
+      '--port',
+      '8080',
+      '--parallel',
+      '1',
+      '--temp',
+      '0.7',
+      '--min-p',
+      '0.05',
+    ]);
+    expect(Object.keys(settings.flagValues)).toEqual([...Object.keys(firstPreset.values), 'cache_type_k', 'cache_type_v']);
+    expect(PRESETS[0]).toEqual(firstPreset);
+  });
+
+  it('applies a preset twice as once, keeping the options it does not name', () => {
+    const stored = recordingStorage({
+      [STORAGE_KEYS.flagValues]: JSON.stringify({ ...PRESETS[0].values, model: 'm.gguf' }),
+      [STORAGE_KEYS.enabledFlags]: JSON.stringify({ ...PRESETS[0].enabledFlags, model: true }),
+    });
+    mount({ storage: stored.storage, secrets: heldSecrets().store, confirm: () => true });
+    act(() => settings.actions.applyPreset(preset('openai-server')));
+    const once = { flagValues: settings.flagValues, enabledFlags: settings.enabledFlags };
+    act(() => settings.actions.applyPreset(preset('openai-server')));
+    expect({ flagValues: settings.flagValues, enabledFlags: settings.enabledFlags }).toEqual(once);
+    expect(settings.flagValues).toMatchObject({ model: 'm.gguf', alias: 'gpt-4o', host: '0.0.0.0' });
+    expect(settings.enabledFlags).toMatchObject({ model: true, alias: true });
   });
 
   it('keeps the API key out of local storage and hands it to the secret store', async () => {
@@ -121,14 +176,14 @@ describe('useSettings', () => {
     mount({ storage, secrets: s.store, confirm: () => true });
     await act(async () => s.release());
     act(() => {
-      settings.setFlagValue('api_key', 'sk-123');
-      settings.setFlagEnabled('api_key', true);
+      settings.actions.setFlagValue('api_key', 'sk-123');
+      settings.actions.setFlagEnabled('api_key', true);
     });
     expect(items[STORAGE_KEYS.flagValues]).not.toContain('sk-123');
     expect(items[STORAGE_KEYS.flagValues]).not.toContain('api_key');
     expect(JSON.parse(items[STORAGE_KEYS.enabledFlags]).api_key).toBe(true);
     expect(secretsLog).toEqual([['api_key', 'sk-123']]);
-    act(() => settings.setFlagValue('api_key', ''));
+    act(() => settings.actions.setFlagValue('api_key', ''));
     expect(secretsLog).toEqual([
       ['api_key', 'sk-123'],
       ['api_key', ''],
@@ -141,7 +196,7 @@ describe('useSettings', () => {
     const s = heldSecrets({ api_key: 'sk-kept', hf_token: 'hf-kept' });
     mount({ storage, secrets: s.store, confirm: () => true });
     expect(settings.flagValues.api_key).toBeUndefined();
-    act(() => settings.setFlagValue('temp', 0.9));
+    act(() => settings.actions.setFlagValue('temp', 0.9));
     await act(async () => s.release());
     expect(settings.flagValues).toMatchObject({ temp: 0.9, api_key: 'sk-kept', hf_token: 'hf-kept', flash_attn: 'on' });
     expect(secretsLog).toEqual([]);
@@ -197,7 +252,7 @@ describe('useSettings', () => {
   it('keeps a key typed before the host answered', async () => {
     const s = heldSecrets({ api_key: 'sk-host' });
     mount({ storage: recordingStorage().storage, secrets: s.store, confirm: () => true });
-    act(() => settings.setFlagValue('api_key', 'sk-typed'));
+    act(() => settings.actions.setFlagValue('api_key', 'sk-typed'));
     await act(async () => s.release());
     expect(settings.flagValues.api_key).toBe('sk-typed');
     expect(secretsLog).toEqual([['api_key', 'sk-typed']]);

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { SetStateAction } from 'react';
 import { apiBridge } from '../bridge';
 import type { FlagValue, Preset } from '../catalogue';
@@ -48,22 +48,29 @@ export function defaultSettingsDeps(): SettingsDeps {
   };
 }
 
-export interface Settings extends ValueModel, ClientValues {
-  showCommandBar: boolean;
-  customFolders: readonly string[];
-  currentTheme: string;
+/** The changes the settings take: one object, the same for the page's life. */
+export interface SettingsActions {
   setBinaryPath(value: SetStateAction<string>): void;
   setFlags(value: SetStateAction<FlagList>): void;
   setFlagValue(id: string, value: FlagValue): void;
   setFlagEnabled(id: string, enabled: boolean): void;
   updateFlagValues(change: (current: FlagValues) => FlagValues): void;
   updateEnabledFlags(change: (current: EnabledFlags) => EnabledFlags): void;
+  /** Merges a preset: its values and switches win, options it does not name stay as they are. */
   applyPreset(preset: Preset): void;
+  /** Asks, then switches every option off; the values stay. */
   resetAllFlags(): void;
   setShowCommandBar(value: SetStateAction<boolean>): void;
   toggleCommandBar(): void;
   setCustomFolders(value: SetStateAction<readonly string[]>): void;
   setCurrentTheme(value: SetStateAction<string>): void;
+}
+
+export interface Settings extends ValueModel, ClientValues {
+  showCommandBar: boolean;
+  customFolders: readonly string[];
+  currentTheme: string;
+  actions: SettingsActions;
 }
 
 /** Writes one stored key after the first display and after each change of its value. */
@@ -145,44 +152,34 @@ export function useSettings(deps?: SettingsDeps): Settings {
     }
   }, [flagValues, hostAnswers, secrets]);
 
-  const setFlagValue = useCallback((id: string, value: FlagValue) => {
-    setFlagValues((prev) => values.setFlagValue(prev, id, value));
-  }, []);
-  const setFlagEnabled = useCallback((id: string, enabled: boolean) => {
-    setEnabledFlags((prev) => values.setFlagEnabled(prev, id, enabled));
-  }, []);
-  const applyPreset = useCallback((preset: Preset) => {
-    setFlagValues((prev) => values.withPresetValues(prev, preset));
-    setEnabledFlags((prev) => values.withPresetEnabled(prev, preset));
-  }, []);
-  const resetAllFlags = useCallback(() => {
-    const next = values.resetAllFlags(confirm);
-    if (next !== null) setEnabledFlags(next);
-  }, [confirm]);
-  const toggleCommandBar = useCallback(() => setShowCommandBar((shown) => !shown), []);
+  // Every change is a functional update, so it applies to the latest state. The
+  // setters of useState keep their identity, and so does `confirm`: the object is
+  // made once.
+  const actions = useMemo<SettingsActions>(
+    () => ({
+      setBinaryPath,
+      setFlags,
+      setFlagValue: (id, value) => setFlagValues((prev) => values.setFlagValue(prev, id, value)),
+      setFlagEnabled: (id, enabled) => setEnabledFlags((prev) => values.setFlagEnabled(prev, id, enabled)),
+      updateFlagValues: setFlagValues,
+      updateEnabledFlags: setEnabledFlags,
+      applyPreset: (preset) => {
+        setFlagValues((prev) => values.withPresetValues(prev, preset));
+        setEnabledFlags((prev) => values.withPresetEnabled(prev, preset));
+      },
+      resetAllFlags: () => {
+        const next = values.resetAllFlags(confirm);
+        if (next !== null) setEnabledFlags(next);
+      },
+      setShowCommandBar,
+      toggleCommandBar: () => setShowCommandBar((shown) => !shown),
+      setCustomFolders,
+      setCurrentTheme,
+    }),
+    [confirm],
+  );
 
   const client = useMemo(() => clientValues(flagValues), [flagValues]);
 
-  return {
-    binaryPath,
-    flags,
-    flagValues,
-    enabledFlags,
-    showCommandBar,
-    customFolders,
-    currentTheme,
-    ...client,
-    setBinaryPath,
-    setFlags,
-    setFlagValue,
-    setFlagEnabled,
-    updateFlagValues: setFlagValues,
-    updateEnabledFlags: setEnabledFlags,
-    applyPreset,
-    resetAllFlags,
-    setShowCommandBar,
-    toggleCommandBar,
-    setCustomFolders,
-    setCurrentTheme,
-  };
+  return { binaryPath, flags, flagValues, enabledFlags, showCommandBar, customFolders, currentTheme, ...client, actions };
 }

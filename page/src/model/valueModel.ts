@@ -22,17 +22,6 @@ export function withPresetEnabled(enabledFlags: EnabledFlags, preset: Preset): E
   return { ...enabledFlags, ...preset.enabledFlags };
 }
 
-/** Merges a preset; options that it does not name keep their values and marks. */
-export function applyPreset(
-  state: { flagValues: FlagValues; enabledFlags: EnabledFlags },
-  preset: Preset,
-): { flagValues: FlagValues; enabledFlags: EnabledFlags } {
-  return {
-    flagValues: withPresetValues(state.flagValues, preset),
-    enabledFlags: withPresetEnabled(state.enabledFlags, preset),
-  };
-}
-
 export type ConfirmQuestion = (text: string) => boolean;
 
 function windowConfirm(text: string): boolean {

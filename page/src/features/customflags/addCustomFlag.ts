@@ -1,8 +1,8 @@
 import type { FlagDefinition } from '../../catalogue';
-import type { Settings } from '../../model/useSettings';
+import type { SettingsActions } from '../../model/useSettings';
 
 /** The parts of the value model that adding or importing options changes. */
-export type FlagListUpdates = Pick<Settings, 'setFlags' | 'updateEnabledFlags' | 'updateFlagValues'>;
+export type FlagListUpdates = Pick<SettingsActions, 'setFlags' | 'updateEnabledFlags' | 'updateFlagValues'>;
 
 /**
  * Puts a custom option first in the live list, switched on, with its default

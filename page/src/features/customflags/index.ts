@@ -1,18 +1,5 @@
-/**
- * Custom options: the "Add Custom Parameter" form.
- *
- *   CustomFlagModal(props: {
- *     isOpen: boolean;
- *     onClose(): void;
- *     addCustomFlag(record: FlagDefinition): void;  // useFlagImports(settings).addCustomFlag
- *   })
- *   Render it always (not only while open): closed, it draws nothing but keeps
- *   the form's entries for the next opening. Escape calls onClose while open.
- *
- *   addCustomFlag(model: Pick<Settings, 'setFlags' | 'updateEnabledFlags' | 'updateFlagValues'>, record: FlagDefinition): void
- *     puts the record first in the live list, switches its id on and stores its defaultValue.
- *   buildCustomFlag(form: CustomFlagForm): FlagDefinition | null   // null while long flag or label is blank
- */
+// Custom options: the "Add Custom Parameter" form and the record it puts first in
+// the live option list.
 export { CustomFlagModal } from './CustomFlagModal';
 export type { CustomFlagModalProps } from './CustomFlagModal';
 export { addCustomFlag } from './addCustomFlag';

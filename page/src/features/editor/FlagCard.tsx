@@ -1,12 +1,13 @@
 import { memo, useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
-import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import type { FlagDefinition, FlagValue } from '../../catalogue';
 import { switchValueIsOn } from '../../model/commandArgs';
+import type { BrowseHandlers } from './editors/editorProps';
 import { ValueEditor } from './editors/ValueEditor';
 import { FlagCopyChip } from './FlagCopyChip';
 import { formatDefault, shownValue } from './filterFlags';
 
-export interface FlagCardProps {
+export interface FlagCardProps extends BrowseHandlers {
   flag: FlagDefinition;
   /** The option's entry in `flagValues`; absent when it has none. */
   value: FlagValue | undefined;
@@ -15,8 +16,6 @@ export interface FlagCardProps {
   onToggle(enabled: boolean): void;
   /** A new value typed or chosen in the card's editor. */
   onChangeValue(value: FlagValue): void;
-  onBrowseFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
-  onBrowseDirectory(id: string): void;
 }
 
 function Switch({ label, on, onChange }: { label: string; on: boolean; onChange(on: boolean): void }) {

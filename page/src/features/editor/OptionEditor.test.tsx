@@ -1,6 +1,6 @@
 import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { FlagDefinition } from '../../catalogue';
+import type { FileFilter } from '../../catalogue';
 import { mergeImportedFlags, parseHelpText } from '../helpingest';
 import serverHelp from '../helpingest/fixtures/help-llama-server.txt?raw';
 import { buildCommandArgs } from '../../model/commandArgs';
@@ -21,7 +21,8 @@ let dom: DomMount;
 let settings: Settings;
 let confirmAnswer = true;
 let showEditor: (shown: boolean) => void;
-const onBrowse = vi.fn<(flag: FlagDefinition) => void>();
+const onBrowseFile = vi.fn<(id: string, fileFilters: readonly FileFilter[] | undefined) => void>();
+const onBrowseDirectory = vi.fn<(id: string) => void>();
 
 function deps(stored: Record<string, string>): SettingsDeps {
   return {
@@ -36,7 +37,7 @@ function Editor() {
   const editorState = useEditorState();
   const [shown, setShown] = useState(true);
   showEditor = setShown;
-  return shown ? <OptionEditor onBrowse={onBrowse} editorState={editorState} /> : null;
+  return shown ? <OptionEditor onBrowseFile={onBrowseFile} onBrowseDirectory={onBrowseDirectory} editorState={editorState} /> : null;
 }
 
 function Harness({ stored }: { stored: Record<string, string> }) {
@@ -60,7 +61,8 @@ const state = (id: string) => ({ value: settings.flagValues[id], on: settings.en
 beforeEach(() => {
   dom = mountPoint();
   confirmAnswer = true;
-  onBrowse.mockClear();
+  onBrowseFile.mockClear();
+  onBrowseDirectory.mockClear();
 });
 
 afterEach(() => {
@@ -129,7 +131,7 @@ describe('editing switches an option on', () => {
 
   it('shows and writes the preset\'s Flash Attention "on" as the switch of an older build whose help was imported', () => {
     mount({ flash_attn: 'on' }, { flash_attn: true });
-    act(() => settings.setFlags((flags) => mergeImportedFlags(flags, parseHelpText(serverHelp))));
+    act(() => settings.actions.setFlags((flags) => mergeImportedFlags(flags, parseHelpText(serverHelp))));
     const line = () =>
       buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '').filter((a) => a.startsWith('--flash') || a === 'on');
     expect(inCard('flash_attn', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
@@ -158,7 +160,11 @@ describe('option cards', () => {
     expect((inCard('hf_repo', 'text-field') as HTMLInputElement).value).toBe('');
     click(inCard('models_dir', 'browse'));
     expect(inCard('models_dir', 'browse').textContent).toBe('Folder');
-    expect(onBrowse).toHaveBeenCalledWith(expect.objectContaining({ id: 'models_dir' }));
+    expect(onBrowseDirectory.mock.calls).toEqual([['models_dir']]);
+    click(inCard('model', 'browse'));
+    expect(inCard('model', 'browse').textContent).toBe('Browse');
+    expect(onBrowseFile.mock.calls).toEqual([['model', [{ name: 'GGUF Models', extensions: ['gguf'] }]]]);
+    expect(onBrowseDirectory).toHaveBeenCalledTimes(1);
   });
 
   it('copies the flag syntax and shows the check mark for 1500 ms, or a cross when the clipboard refuses', async () => {
@@ -217,7 +223,7 @@ describe('sidebar and grid', () => {
     expect(q('category-model').getAttribute('aria-current')).toBe('true');
 
     act(() =>
-      settings.setFlags((flags) => [
+      settings.actions.setFlags((flags) => [
         { id: 'custom_x', flag: '--x', name: 'X', category: 'custom', type: 'string', description: 'd' },
         ...flags,
       ]),

@@ -1,14 +1,12 @@
-import { memo, useCallback } from 'react';
-import type { FlagDefinition, FlagValue } from '../../catalogue';
+import { memo } from 'react';
 import { useOptionSettings, useSettingsActions } from '../../model/SettingsProvider';
 import { CategorySidebar } from './CategorySidebar';
+import type { BrowseHandlers } from './editors/editorProps';
 import { OptionsGrid } from './OptionsGrid';
 import { useEditorState } from './useEditorState';
 import type { EditorState } from './useEditorState';
 
-export interface OptionEditorProps {
-  /** "Browse" / "Folder" on a file or folder option: opens the dialog and stores the chosen path. */
-  onBrowse(flag: FlagDefinition): void;
+export interface OptionEditorProps extends BrowseHandlers {
   /**
    * The category and search selection from `useEditorState()` held by the page
    * root, so it lasts while another tab is shown. Without it the editor keeps
@@ -22,13 +20,11 @@ export interface OptionEditorProps {
  * option list, values and switches come from the settings provider, so the
  * editor is drawn again only when they, or its own props, change.
  */
-export const OptionEditor = memo(function OptionEditor({ onBrowse, editorState }: OptionEditorProps) {
+export const OptionEditor = memo(function OptionEditor({ onBrowseFile, onBrowseDirectory, editorState }: OptionEditorProps) {
   const ownState = useEditorState();
   const { activeCategory, setActiveCategory, searchQuery, setSearchQuery } = editorState ?? ownState;
   const { flags, flagValues, enabledFlags } = useOptionSettings();
   const { setFlagEnabled, setFlagValue, resetAllFlags } = useSettingsActions();
-
-  const onChangeValue = useCallback((id: string, value: FlagValue) => setFlagValue(id, value), [setFlagValue]);
 
   return (
     <div className="flex h-full min-h-0 flex-1" data-testid="option-editor">
@@ -49,8 +45,9 @@ export const OptionEditor = memo(function OptionEditor({ onBrowse, editorState }
         searchQuery={searchQuery}
         onSearchChange={setSearchQuery}
         onToggle={setFlagEnabled}
-        onChangeValue={onChangeValue}
-        onBrowse={onBrowse}
+        onChangeValue={setFlagValue}
+        onBrowseFile={onBrowseFile}
+        onBrowseDirectory={onBrowseDirectory}
       />
     </div>
   );

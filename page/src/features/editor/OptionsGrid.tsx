@@ -1,10 +1,11 @@
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
-import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import type { FlagDefinition, FlagValue } from '../../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
+import type { BrowseHandlers } from './editors/editorProps';
 import { FlagCard } from './FlagCard';
 import { ALL_CATEGORIES, cardKeys, entryOf, filterFlags, isOn } from './filterFlags';
 
-export interface OptionsGridProps {
+export interface OptionsGridProps extends BrowseHandlers {
   flags: FlagList;
   flagValues: FlagValues;
   enabledFlags: EnabledFlags;
@@ -13,7 +14,6 @@ export interface OptionsGridProps {
   onSearchChange(text: string): void;
   onToggle(id: string, enabled: boolean): void;
   onChangeValue(id: string, value: FlagValue): void;
-  onBrowse(flag: FlagDefinition): void;
 }
 
 /** The heading text; a category's heading is displayed with every word capitalised. */
@@ -31,8 +31,6 @@ const MORE_MARGIN_PX = 800;
 interface CardHandlers {
   onToggle(enabled: boolean): void;
   onChangeValue(value: FlagValue): void;
-  onBrowseFile(id: string, filters: readonly FileFilter[] | undefined): void;
-  onBrowseDirectory(id: string): void;
 }
 
 /**
@@ -79,7 +77,8 @@ export const OptionsGrid = memo(function OptionsGrid({
   onSearchChange,
   onToggle,
   onChangeValue,
-  onBrowse,
+  onBrowseFile,
+  onBrowseDirectory,
 }: OptionsGridProps) {
   const shown = useMemo(() => filterFlags(flags, activeCategory, searchQuery), [flags, activeCategory, searchQuery]);
   const keys = useMemo(() => cardKeys(shown), [shown]);
@@ -95,14 +94,12 @@ export const OptionsGrid = memo(function OptionsGrid({
         h = {
           onToggle: (enabled) => onToggle(flag.id, enabled),
           onChangeValue: (value) => onChangeValue(flag.id, value),
-          onBrowseFile: () => onBrowse(flag),
-          onBrowseDirectory: () => onBrowse(flag),
         };
         made.set(flag, h);
       }
       return h;
     };
-  }, [onToggle, onChangeValue, onBrowse]);
+  }, [onToggle, onChangeValue]);
 
   return (
     <section
@@ -147,6 +144,8 @@ export const OptionsGrid = memo(function OptionsGrid({
                 value={entryOf(flagValues, flag.id)}
                 isEnabled={isOn(enabledFlags, flag.id)}
                 {...handlers(flag)}
+                onBrowseFile={onBrowseFile}
+                onBrowseDirectory={onBrowseDirectory}
               />
             ))}
           </div>

@@ -1,24 +1,7 @@
-/**
- * The option editor: the "flags" tab's category sidebar and options grid.
- *
- *   OptionEditor(props: {                  // inside a SettingsProvider
- *     onBrowse(flag: FlagDefinition): void;  // the vault's browseForOption
- *     editorState?: EditorState;             // from useEditorState(), held by App
- *   })
- *
- *   useEditorState(): EditorState
- *     { activeCategory: string ("all" or a category id); setActiveCategory(id);
- *       searchQuery: string; setSearchQuery(text) }
- *
- * The category and search selection lives as long as the page: App calls
- * useEditorState() once and passes it as `editorState`, so leaving the tab and
- * coming back shows the same category and search. Without it the editor keeps
- * its own selection, which starts over whenever the editor is mounted.
- *
- * The list, values and switches are read from the settings provider; edits go
- * through its setFlagValue / setFlagEnabled (functional updates), "Reset All"
- * through its resetAllFlags.
- */
+// The option editor, the "flags" tab: the category sidebar and the options grid.
+// It reads the option list, values and switches from the settings provider and
+// changes them through its actions; App holds its category and search
+// (useEditorState) so that they outlast a visit to another tab.
 export { OptionEditor } from './OptionEditor';
 export type { OptionEditorProps } from './OptionEditor';
 export { useEditorState } from './useEditorState';

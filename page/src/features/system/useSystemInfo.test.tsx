@@ -95,7 +95,7 @@ describe('useSystemInfo', () => {
 
   it('tunes the GPU options on the first answer naming a real GPU, keeping changes made meanwhile', async () => {
     const m = mountWithSettings(useSystemInfo, storedOff());
-    act(() => m.settings().setFlagValue('ctx_size', 4096));
+    act(() => m.settings().actions.setFlagValue('ctx_size', 4096));
     calls[0].resolve(answer(8, 'NVIDIA GeForce RTX 3070'));
     await settle();
     const s = m.settings();

@@ -67,8 +67,8 @@ export function useSystemInfo(settings: Settings): SystemInfoStore {
           if (!mounted.current || info === null || typeof info !== 'object') return;
           store.set(info);
           if (first && namesRealGpu(info)) {
-            latest.current.updateFlagValues(gpuTunedValues);
-            latest.current.updateEnabledFlags(gpuTunedEnabled);
+            latest.current.actions.updateFlagValues(gpuTunedValues);
+            latest.current.actions.updateEnabledFlags(gpuTunedEnabled);
           }
         },
         () => undefined,

@@ -34,7 +34,8 @@ function api(over: Partial<AssetsApi> = {}): AssetsApi {
     selectDiscoveredModel: vi.fn(),
     openModel: vi.fn(),
     selectBinary: vi.fn(),
-    browseForOption: vi.fn(),
+    browseFlagFile: vi.fn(),
+    browseFlagDirectory: vi.fn(),
     ...over,
   };
 }

@@ -2,7 +2,7 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiBridge } from '../../bridge';
 import type { OpenFileOptions, ScanResult } from '../../bridge';
-import type { FlagDefinition } from '../../catalogue';
+import type { FileFilter } from '../../catalogue';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { STORAGE_KEYS } from '../../model/constants';
 import { deferred, memoryDeps, mountWithSettings, settle } from '../../test/settingsHarness';
@@ -56,7 +56,7 @@ describe('useAssets scans', () => {
 
   it('keeps choices made before or during the scan', async () => {
     const m = mountWithSettings(useAssets, blank({ [STORAGE_KEYS.binaryPath]: 'C:\\mine.exe' }));
-    act(() => m.settings().setFlagValue('model', 'C:\\picked.gguf'));
+    act(() => m.settings().actions.setFlagValue('model', 'C:\\picked.gguf'));
     scans[0].answer.resolve(result(['C:\\a.exe'], ['C:\\first.gguf']));
     await settle();
     expect(m.settings().binaryPath).toBe('C:\\mine.exe');
@@ -155,13 +155,12 @@ describe('useAssets and the host holding a scan back', () => {
 });
 
 describe('useAssets choices', () => {
-  const fileFlag = (over: Partial<FlagDefinition>): FlagDefinition =>
-    ({ id: 'x', flag: '--x', name: 'X', category: 'model', type: 'file', description: '', ...over }) as FlagDefinition;
+  const projectors: readonly FileFilter[] = [{ name: 'Projector GGUF', extensions: ['gguf'] }];
 
   it.each([
     [
       'openModel',
-      undefined,
+      [],
       {
         filters: [
           { name: 'GGUF Models', extensions: ['gguf', 'bin'] },
@@ -170,21 +169,17 @@ describe('useAssets choices', () => {
       },
       'model',
     ],
-    ['selectBinary', undefined, { filters: [{ name: 'Executables', extensions: ['exe', 'bat', 'cmd', '*'] }] }, 'binary'],
-    [
-      'browseForOption',
-      fileFlag({ id: 'mmproj', fileFilters: [{ name: 'Projector GGUF', extensions: ['gguf'] }] }),
-      { filters: [{ name: 'Projector GGUF', extensions: ['gguf'] }] },
-      'mmproj',
-    ],
-    ['browseForOption', fileFlag({ id: 'chat_template_file' }), undefined, 'chat_template_file'],
-  ] as [string, FlagDefinition | undefined, OpenFileOptions | undefined, string][])(
-    '%s hands the dialog its filters and applies the path',
-    async (action, flag, filters, target) => {
+    ['selectBinary', [], { filters: [{ name: 'Executables', extensions: ['exe', 'bat', 'cmd', '*'] }] }, 'binary'],
+    ['browseFlagFile', ['mmproj', projectors], { filters: [{ name: 'Projector GGUF', extensions: ['gguf'] }] }, 'mmproj'],
+    ['browseFlagFile', ['chat_template_file', undefined], undefined, 'chat_template_file'],
+    ['browseFlagFile', ['chat_template_file', []], undefined, 'chat_template_file'],
+  ] as [string, unknown[], OpenFileOptions | undefined, string][])(
+    '%s hands the dialog its filters and applies the path (%j)',
+    async (action, args, filters, target) => {
       const open = vi.spyOn(apiBridge, 'openFile').mockResolvedValue('C:\\chosen file');
       const m = mountWithSettings(useAssets, blank());
-      const api = m.value() as unknown as Record<string, (f?: FlagDefinition) => void>;
-      act(() => api[action](flag));
+      const api = m.value() as unknown as Record<string, (...a: unknown[]) => void>;
+      act(() => api[action](...args));
       await settle();
       expect(open.mock.calls).toEqual([filters === undefined ? [undefined] : [filters]]);
       if (target === 'binary') expect(m.settings().binaryPath).toBe('C:\\chosen file');
@@ -196,15 +191,15 @@ describe('useAssets choices', () => {
     },
   );
 
-  it('browses a folder for directory options and ignores a cancelled dialog', async () => {
+  it('browses a folder for an option and ignores a cancelled dialog', async () => {
     vi.spyOn(apiBridge, 'openDirectory').mockResolvedValueOnce('D:\\cache').mockResolvedValueOnce(null);
     const open = vi.spyOn(apiBridge, 'openFile').mockResolvedValue(null);
     const m = mountWithSettings(useAssets, blank());
-    act(() => m.value().browseForOption(fileFlag({ id: 'slot_save_path', type: 'directory' })));
+    act(() => m.value().browseFlagDirectory('slot_save_path'));
     await settle();
     expect(m.settings().flagValues.slot_save_path).toBe('D:\\cache');
     expect(m.settings().enabledFlags.slot_save_path).toBe(true);
-    act(() => m.value().browseForOption(fileFlag({ id: 'slot_save_path', type: 'directory' })));
+    act(() => m.value().browseFlagDirectory('slot_save_path'));
     act(() => m.value().openModel());
     await settle();
     expect(open).toHaveBeenCalledTimes(1);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { apiBridge } from '../../bridge';
 import type { BinaryAsset, DialogFilter, ModelAsset, ScanResult } from '../../bridge';
-import type { FileFilter, FlagDefinition, FlagValue } from '../../catalogue';
+import type { FileFilter, FlagValue } from '../../catalogue';
 import type { Settings } from '../../model/useSettings';
 import { EXECUTABLE_FILTERS, MODEL_FILTERS } from './constants';
 
@@ -25,8 +25,10 @@ export interface AssetsApi {
   openModel(): void;
   /** Asks for the server executable. */
   selectBinary(): void;
-  /** Asks for an option's file (with its type list) or folder ("directory" options) and sets it. */
-  browseForOption(flag: FlagDefinition): void;
+  /** Asks for a file of the given types (none: every file) and makes it the option's value. */
+  browseFlagFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
+  /** Asks for a folder and makes it the option's value. */
+  browseFlagDirectory(id: string): void;
 }
 
 function isEmptyValue(value: FlagValue | undefined): boolean {
@@ -78,8 +80,8 @@ export function useAssets(settings: Settings): AssetsApi {
   const scansRunning = useRef(0);
 
   const setOption = useCallback((id: string, value: string) => {
-    latest.current.setFlagValue(id, value);
-    latest.current.setFlagEnabled(id, true);
+    latest.current.actions.setFlagValue(id, value);
+    latest.current.actions.setFlagEnabled(id, true);
   }, []);
 
   const scan = useCallback((folders?: readonly string[]) => {
@@ -107,12 +109,12 @@ export function useAssets(settings: Settings): AssetsApi {
         // A choice the user made while the scan ran is kept.
         if (picks.binaryPath !== undefined) {
           const path = picks.binaryPath;
-          now.setBinaryPath((current) => (current === '' ? path : current));
+          now.actions.setBinaryPath((current) => (current === '' ? path : current));
         }
         if (picks.modelPath !== undefined && isEmptyValue(now.flagValues.model)) {
           const path = picks.modelPath;
-          now.updateFlagValues((current) => (isEmptyValue(current.model) ? { ...current, model: path } : current));
-          now.setFlagEnabled('model', true);
+          now.actions.updateFlagValues((current) => (isEmptyValue(current.model) ? { ...current, model: path } : current));
+          now.actions.setFlagEnabled('model', true);
         }
       })
       .catch((error: unknown) => console.error('Scan failed:', error))
@@ -161,13 +163,13 @@ export function useAssets(settings: Settings): AssetsApi {
       const current = latest.current.customFolders;
       if (current.includes(folder)) return;
       const next = [...current, folder];
-      latest.current.setCustomFolders((stored) => (stored.includes(folder) ? stored : [...stored, folder]));
+      latest.current.actions.setCustomFolders((stored) => (stored.includes(folder) ? stored : [...stored, folder]));
       scan(next);
     })().catch(logDialogFailure);
   }, [scan]);
 
   const selectDiscoveredBinary = useCallback((binary: Pick<BinaryAsset, 'path'>) => {
-    latest.current.setBinaryPath(binary.path);
+    latest.current.actions.setBinaryPath(binary.path);
   }, []);
 
   const selectDiscoveredModel = useCallback(
@@ -190,25 +192,25 @@ export function useAssets(settings: Settings): AssetsApi {
   );
 
   const selectBinary = useCallback(
-    () => chooseFile(dialogFilters(EXECUTABLE_FILTERS), (path) => latest.current.setBinaryPath(path)),
+    () => chooseFile(dialogFilters(EXECUTABLE_FILTERS), (path) => latest.current.actions.setBinaryPath(path)),
     [chooseFile],
   );
 
-  const browseForOption = useCallback(
-    (flag: FlagDefinition) => {
-      const id = flag.id;
-      if (flag.type === 'directory') {
-        apiBridge
-          .openDirectory()
-          .then((folder) => {
-            if (typeof folder === 'string' && folder !== '') setOption(id, folder);
-          })
-          .catch(logDialogFailure);
-        return;
-      }
-      chooseFile(dialogFilters(flag.fileFilters), (path) => setOption(id, path));
-    },
+  const browseFlagFile = useCallback(
+    (id: string, fileFilters: readonly FileFilter[] | undefined) => chooseFile(dialogFilters(fileFilters), (path) => setOption(id, path)),
     [chooseFile, setOption],
+  );
+
+  const browseFlagDirectory = useCallback(
+    (id: string) => {
+      apiBridge
+        .openDirectory()
+        .then((folder) => {
+          if (typeof folder === 'string' && folder !== '') setOption(id, folder);
+        })
+        .catch(logDialogFailure);
+    },
+    [setOption],
   );
 
   return useMemo(
@@ -222,7 +224,8 @@ export function useAssets(settings: Settings): AssetsApi {
       selectDiscoveredModel,
       openModel,
       selectBinary,
-      browseForOption,
+      browseFlagFile,
+      browseFlagDirectory,
     }),
     [
       assets,
@@ -234,7 +237,8 @@ export function useAssets(settings: Settings): AssetsApi {
       selectDiscoveredModel,
       openModel,
       selectBinary,
-      browseForOption,
+      browseFlagFile,
+      browseFlagDirectory,
     ],
   );
 }

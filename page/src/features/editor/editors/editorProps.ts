@@ -1,16 +1,24 @@
 import type { CSSProperties } from 'react';
 import type { FileFilter, FlagDefinition, FlagValue } from '../../../catalogue';
 
+/**
+ * What the "Browse" and "Folder" buttons of the file and folder editors call: the
+ * editor decides which, and hands over the option's id (and its type list). The
+ * dialog's answer becomes the option's value.
+ */
+export interface BrowseHandlers {
+  onBrowseFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
+  onBrowseDirectory(id: string): void;
+}
+
 /** What every type editor of a card receives. */
-export interface ValueEditorProps {
+export interface ValueEditorProps extends BrowseHandlers {
   flag: FlagDefinition;
   /** The entry of `flagValues`, else the default, else the empty text. */
   shown: FlagValue;
   isEnabled: boolean;
   onToggle(enabled: boolean): void;
   onChangeValue(value: FlagValue): void;
-  onBrowseFile(id: string, fileFilters: readonly FileFilter[] | undefined): void;
-  onBrowseDirectory(id: string): void;
 }
 
 export const FIELD_CLASS =
