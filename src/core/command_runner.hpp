@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "core/dispatcher.hpp"
@@ -37,15 +37,12 @@ public:
     bool wait_for_done(std::chrono::milliseconds limit);
 
 private:
-    struct Wait;
-    // Counts a queued call in (+1) or out (-1) and tells the page the new count.
-    void announce_wait(int change);
+    struct Waits;
 
     const Dispatcher& dispatcher_;
     WorkerPool quick_;
     WorkerPool long_;
-    std::mutex waits_mutex_;
-    int waiting_ = 0;  // calls of ANNOUNCED_WAIT_COMMAND queued now
+    std::shared_ptr<Waits> waits_;
 };
 
 }  // namespace orvane::core
