@@ -173,6 +173,7 @@ function Workspace() {
         openMenu={openMenu}
         onOpenMenuChange={setOpenMenu}
         isRunning={server.isRunning}
+        serverFailure={server.lastEnd?.failed ? server.lastEnd.detail : null}
         presets={PRESETS}
         onApplyPreset={settingsActions.applyPreset}
       />
@@ -183,6 +184,7 @@ function Workspace() {
         assets={assets.assets}
         systemInfo={systemInfo}
         isRunning={server.isRunning}
+        serverFailed={server.lastEnd?.failed === true}
         activeTab={activeTab}
         fitBadge={<VramFitBadge modelPath={options.activeModelPath} models={assets.assets?.models ?? []} systemInfo={systemInfo} />}
         onSelectDiscoveredBinary={assets.selectDiscoveredBinary}
@@ -210,6 +212,7 @@ function Workspace() {
           <ConsoleTab
             logStore={server.logStore}
             isRunning={server.isRunning}
+            lastEnd={server.lastEnd}
             onClearLogs={server.clearLogs}
             onStart={server.startServer}
             onStop={server.stopServer}

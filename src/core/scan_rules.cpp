@@ -176,16 +176,17 @@ WalkHit walk_hit_of(const ScanTable& table, std::string_view name) {
         for (const std::string& binary : table.walk_binary_names) {
             if (ascii_equals_lower(name, binary)) return WalkHit::Binary;
         }
-        return name.size() >= GGUF_EXTENSION.size() &&
-                       ascii_equals_lower(name.substr(name.size() - GGUF_EXTENSION.size()), GGUF_EXTENSION)
-                   ? WalkHit::Gguf
-                   : WalkHit::None;
+        const bool gguf = name.size() >= GGUF_EXTENSION.size() &&
+                          ascii_equals_lower(name.substr(name.size() - GGUF_EXTENSION.size()), GGUF_EXTENSION);
+        const bool vocab = name.size() >= VOCAB_FILE_PREFIX.size() &&
+                           ascii_equals_lower(name.substr(0, VOCAB_FILE_PREFIX.size()), VOCAB_FILE_PREFIX);
+        return gguf && !vocab ? WalkHit::Gguf : WalkHit::None;
     }
     const std::string lower = lower_for_match(name);
     for (const std::string& binary : table.walk_binary_names) {
         if (lower == binary) return WalkHit::Binary;
     }
-    return ends_with(lower, GGUF_EXTENSION) ? WalkHit::Gguf : WalkHit::None;
+    return ends_with(lower, GGUF_EXTENSION) && !lower.starts_with(VOCAB_FILE_PREFIX) ? WalkHit::Gguf : WalkHit::None;
 }
 
 }  // namespace orvane::core

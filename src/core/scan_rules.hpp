@@ -33,6 +33,9 @@ inline constexpr std::string_view GGUF_EXTENSION = ".gguf";
 inline constexpr std::string_view SKIPPED_DIR_NAMES[] = {"node_modules", "$Recycle.Bin"};
 inline constexpr std::string_view PROJECTOR_MARKERS[] = {"mmproj", "clip", "projector"};
 inline constexpr std::string_view LORA_MARKERS[] = {"lora", "adapter"};
+// llama.cpp's vocabulary test files (its models/ folder holds a dozen, "ggml-vocab-phi-3.gguf"
+// and the like): a tokenizer without weights, which no server can load as a model.
+inline constexpr std::string_view VOCAB_FILE_PREFIX = "ggml-vocab-";
 
 // Lower-cases a text for comparison with the ASCII names and markers of these tables.
 // A-Z map to a-z, and the two characters whose full Unicode lower-case mapping holds ASCII
@@ -60,7 +63,7 @@ double bytes_to_gb_hundredths(std::uint64_t bytes);
 // skipped folder names (exact, letter case included).
 bool keep_walk_entry(std::string_view name);
 
-// What a walked file is, by its name.
+// What a walked file is, by its name. A vocabulary file of llama.cpp is none.
 enum class WalkHit { None, Binary, Gguf };
 WalkHit walk_hit_of(const ScanTable& table, std::string_view name);
 

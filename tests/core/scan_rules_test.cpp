@@ -30,6 +30,12 @@ TEST(ScanRules, ClassifiesGgufNamesByMarker) {
         {"model-PROJECTOR-f16.gguf", WalkHit::Gguf, GgufKind::Projector},
         {"model.gguf.part", WalkHit::None, GgufKind::Model},
         {"model.bin", WalkHit::None, GgufKind::Model},
+        // llama.cpp's vocabulary test files are no models, whatever their letter case.
+        {"ggml-vocab-phi-3.gguf", WalkHit::None, GgufKind::Model},
+        {"GGML-VOCAB-llama-bpe.GGUF", WalkHit::None, GgufKind::Model},
+        {"ggml-vocab-\xc3\xa9.gguf", WalkHit::None, GgufKind::Model},
+        {"my-ggml-vocab-notes.gguf", WalkHit::Gguf, GgufKind::Model},
+        {"ggml-vocab.gguf", WalkHit::Gguf, GgufKind::Model},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -198,6 +198,18 @@ TEST(ScanTree, EqualRootsAreWalkedOnceAndOverlappingRootsListOnce) {
                                                       home + "/llama.cpp/build/bin/llama-server"}));
 }
 
+TEST(ScanTree, ASourceTreesVocabularyFilesAreNoModels) {
+    Fixture f;
+    const std::string home = f.home.path();
+    for (const char* vocab : {"ggml-vocab-phi-3.gguf", "ggml-vocab-llama-bpe.gguf", "ggml-vocab-qwen2.gguf"})
+        make_file(home + "/llama.cpp/models/" + vocab, 1024);
+    make_file(home + "/llama.cpp/models/tiny-q8_0.gguf", 9u << 20);
+    const ScanResult result = run_asset_scan({}, f.context());
+    EXPECT_EQ(paths_of(result.models), (std::vector<std::string>{home + "/llama.cpp/models/tiny-q8_0.gguf"}));
+    EXPECT_TRUE(result.projectors.empty());
+    EXPECT_TRUE(result.loras.empty());
+}
+
 TEST(ScanTree, OverlappingHomeRowsListAFileOnce) {
     Fixture f;
     const std::string home = f.home.text();

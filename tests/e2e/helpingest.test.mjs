@@ -38,8 +38,9 @@ describe('help ingest from the chosen executable', () => {
       const s = await text(app, 'help-status');
       return s && !(await text(app, 'help-run')).includes('Extracting') ? s : null;
     }, { timeout: 60000 });
+    // Every option line but "-h, --help, --usage", which only prints and exits.
     const helpLines = fs.readFileSync(path.join(root, 'tests/fixtures/standin-help.txt'), 'utf8')
-      .split('\n').filter((line) => /^--?[A-Za-z0-9]/.test(line)).length;
+      .split('\n').filter((line) => /^--?[A-Za-z0-9]/.test(line) && !/--help\b/.test(line)).length;
     assert.equal(status.trim(), `Successfully extracted ${helpLines} options from binary!`);
 
     await app.page.click(sel('help-import'), { force: true });

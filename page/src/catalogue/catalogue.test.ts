@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CATEGORIES, DEFAULT_FLAGS, PRESETS } from './index';
+import { CATEGORIES, DEFAULT_FLAGS, PRESETS, unknownKind } from './index';
 import type { FlagDefinition, FlagValue } from './types';
 
 function countBy(key: (f: FlagDefinition) => string): Record<string, number> {
@@ -13,11 +13,16 @@ function fitsType(def: FlagDefinition, value: FlagValue): boolean {
     case 'number':
       return typeof value === 'number' && Number.isFinite(value);
     case 'boolean':
+    case 'paired':
       return typeof value === 'boolean';
     case 'enum':
       return typeof value === 'string' && (def.options ?? []).includes(value);
-    default:
+    case 'string':
+    case 'file':
+    case 'directory':
       return typeof value === 'string';
+    default:
+      return unknownKind(def.type);
   }
 }
 
@@ -40,10 +45,10 @@ describe('option catalogue', () => {
     for (const c of CATEGORIES) expect(c.label && c.iconName && c.desc).toBeTruthy();
   });
 
-  it('holds 102 options with unique ids and long flags, known categories and well-formed fields', () => {
-    expect(DEFAULT_FLAGS).toHaveLength(102);
-    expect(new Set(DEFAULT_FLAGS.map((f) => f.id)).size).toBe(102);
-    expect(new Set(DEFAULT_FLAGS.map((f) => f.flag)).size).toBe(102);
+  it('holds 93 options with unique ids and long flags, known categories and well-formed fields', () => {
+    expect(DEFAULT_FLAGS).toHaveLength(93);
+    expect(new Set(DEFAULT_FLAGS.map((f) => f.id)).size).toBe(93);
+    expect(new Set(DEFAULT_FLAGS.flatMap((f) => [f.flag, ...(f.offFlag ? [f.offFlag] : [])])).size).toBe(93 + 8);
     const categoryIds = new Set(CATEGORIES.map((c) => c.id));
     for (const f of DEFAULT_FLAGS) {
       expect(categoryIds.has(f.category), f.id).toBe(true);
@@ -53,6 +58,7 @@ describe('option catalogue', () => {
       expect(f.description.trim().length, f.id).toBeGreaterThan(0);
       expect(f.description, f.id).not.toMatch(/\n/);
       expect(f.options !== undefined, f.id).toBe(f.type === 'enum');
+      expect(f.offFlag !== undefined, f.id).toBe(f.type === 'paired');
       if (f.defaultValue !== undefined) expect(fitsType(f, f.defaultValue), f.id).toBe(true);
       if (f.min !== undefined || f.max !== undefined || f.step !== undefined || f.unit === 'layers') {
         expect(f.type, f.id).toBe('number');
@@ -62,19 +68,19 @@ describe('option catalogue', () => {
 
   it('counts options per category and per type', () => {
     expect(countBy((f) => f.category)).toEqual({
-      model: 11,
-      gpu: 12,
+      model: 10,
+      gpu: 10,
       context: 15,
       server: 17,
       sampling: 18,
-      multimodal: 2,
-      speculative: 5,
+      multimodal: 1,
+      speculative: 2,
       embeddings: 3,
-      templates: 6,
+      templates: 5,
       performance: 6,
-      logging: 7,
+      logging: 6,
     });
-    expect(countBy((f) => f.type)).toEqual({ number: 42, boolean: 19, string: 18, file: 13, enum: 8, directory: 2 });
+    expect(countBy((f) => f.type)).toEqual({ number: 38, boolean: 8, paired: 8, string: 17, file: 11, enum: 9, directory: 2 });
   });
 
   it('gives detailed help to exactly the thirteen marked options', () => {
@@ -100,9 +106,24 @@ describe('option catalogue', () => {
   });
 
   it('marks server-only and core options', () => {
+    // Every option of the server category, and the others that a llama-cli help does
+    // not list (held against the real help texts in the help ingest's tests).
     const serverOnly = DEFAULT_FLAGS.filter((f) => f.isServerOnly).map((f) => f.id);
-    expect(serverOnly).toEqual(DEFAULT_FLAGS.filter((f) => f.category === 'server' && f.id !== 'cache_ram').map((f) => f.id));
-    expect(serverOnly).toHaveLength(17);
+    for (const f of DEFAULT_FLAGS.filter((d) => d.category === 'server')) expect(serverOnly, f.id).toContain(f.id);
+    expect(serverOnly.filter((id) => DEFAULT_FLAGS.find((f) => f.id === id)!.category !== 'server')).toEqual([
+      'alias',
+      'n_gpu_layers_draft',
+      'cont_batching',
+      'cache_ram',
+      'mmproj',
+      'model_draft',
+      'draft_p_min',
+      'embedding',
+      'reranking',
+      'pooling',
+      'perf',
+      'warmup',
+    ]);
     expect(DEFAULT_FLAGS.filter((f) => f.quickAction).map((f) => f.id)).toEqual([
       'model',
       'n_gpu_layers',
@@ -133,13 +154,11 @@ describe('option catalogue', () => {
     expect(filtered).toEqual({
       model: [{ name: 'GGUF Models', extensions: ['gguf'] }],
       lora: [{ name: 'GGUF LoRA', extensions: ['gguf'] }],
-      lora_base: [{ name: 'GGUF Models', extensions: ['gguf'] }],
       mmproj: [{ name: 'Projector GGUF', extensions: ['gguf'] }],
-      image: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'bmp'] }],
       model_draft: [{ name: 'GGUF Models', extensions: ['gguf'] }],
     });
     expect(byId('webui_path').flag).toBe('--path');
-    expect(byId('draft_min').short).toBe('-draft-min');
+    expect(byId('cpu_mask').short).toBe('-C');
   });
 
   it('has four presets whose keys are known options with fitting values, all enabled', () => {

@@ -34,6 +34,7 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
   },
   {
     id: 'alias', flag: '--alias', short: '-a', name: 'Model Alias', category: 'model', type: 'string',
+    isServerOnly: true,
     description: 'Model name reported by the API instead of the file name.',
     detailedHelp: 'Clients see this name in /v1/models and in responses. Set it to what your tools expect, for example "gpt-4o".',
   },
@@ -44,12 +45,7 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
   },
   {
     id: 'lora_scaled', flag: '--lora-scaled', name: 'Scaled LoRA Adapter', category: 'model', type: 'string',
-    description: 'LoRA adapter with a custom scale, given as "<file> <scale>".',
-  },
-  {
-    id: 'lora_base', flag: '--lora-base', name: 'LoRA Base Model', category: 'model', type: 'file',
-    fileFilters: GGUF_MODELS,
-    description: 'Optional base model used as reference for the LoRA layers.',
+    description: 'LoRA adapters with custom scales, as FNAME:SCALE (several joined by commas).',
   },
   {
     id: 'control_vector', flag: '--control-vector', name: 'Control Vector File', category: 'model', type: 'file',
@@ -57,7 +53,7 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
   },
   {
     id: 'control_vector_scaled', flag: '--control-vector-scaled', name: 'Control Vector Scaled', category: 'model', type: 'string',
-    description: 'Control vector with a custom scale, given as "<file> <scale>".',
+    description: 'Control vectors with custom scales, as FNAME:SCALE (several joined by commas).',
   },
   // ---- gpu ----
   {
@@ -68,12 +64,12 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
   },
   {
     id: 'n_gpu_layers_draft', flag: '--n-gpu-layers-draft', short: '-ngld', name: 'Draft GPU Layers', category: 'gpu', type: 'number',
-    defaultValue: 99, min: 0, max: 250, unit: 'layers',
+    defaultValue: 99, min: 0, max: 250, unit: 'layers', isServerOnly: true,
     description: 'Number of draft model layers stored in VRAM.',
   },
   {
     id: 'split_mode', flag: '--split-mode', short: '-sm', name: 'Multi-GPU Split Mode', category: 'gpu', type: 'enum',
-    defaultValue: 'layer', options: ['layer', 'row', 'none'],
+    defaultValue: 'layer', options: ['layer', 'row', 'none', 'tensor'],
     description: 'How the model is split across several GPUs.',
   },
   {
@@ -92,24 +88,14 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     detailedHelp: 'Flash Attention lowers memory use and speeds up long contexts on supported GPUs. It is also needed for a quantized V cache.',
   },
   {
-    id: 'no_kv_offload', flag: '--no-kv-offload', short: '-nkvo', name: 'Disable KV Offload', category: 'gpu', type: 'boolean',
-    defaultValue: false,
-    description: 'Keep the KV cache in system RAM instead of VRAM.',
+    id: 'no_kv_offload', flag: '--no-kv-offload', offFlag: '--kv-offload', short: '-nkvo', name: 'Disable KV Offload', category: 'gpu', type: 'paired',
+    defaultValue: true,
+    description: 'Keep the KV cache in system RAM instead of VRAM (--kv-offload keeps it on the GPU).',
   },
   {
-    id: 'gpu_reserve_mb_main', flag: '--gpu-reserve-mb-main', name: 'Main GPU Reserve VRAM', category: 'gpu', type: 'number',
-    min: 0, max: 48000, unit: 'MB',
-    description: 'Video memory to leave free on the main GPU.',
-  },
-  {
-    id: 'gpu_reserve_mb_alt', flag: '--gpu-reserve-mb-alt', name: 'Secondary GPU Reserve VRAM', category: 'gpu', type: 'number',
-    min: 0, max: 48000, unit: 'MB',
-    description: 'Video memory to leave free on the other GPUs.',
-  },
-  {
-    id: 'no_mmap', flag: '--no-mmap', name: 'Disable Memory Map (no-mmap)', category: 'gpu', type: 'boolean',
-    defaultValue: false,
-    description: 'Read the whole model into memory instead of mapping the file.',
+    id: 'no_mmap', flag: '--no-mmap', offFlag: '--mmap', name: 'Disable Memory Map (no-mmap)', category: 'gpu', type: 'paired',
+    defaultValue: true,
+    description: 'Read the whole model into memory instead of mapping the file (--mmap maps it).',
     detailedHelp: 'Loading takes longer, but pages of the model cannot be evicted later. Helps on slow or network drives and when mapping causes stalls.',
   },
   {
@@ -119,8 +105,8 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
   },
   {
     id: 'numa', flag: '--numa', name: 'NUMA Strategy', category: 'gpu', type: 'enum',
-    defaultValue: 'none', options: ['none', 'distribute', 'isolate', 'numactl'],
-    description: 'Thread and memory placement on NUMA machines.',
+    options: ['distribute', 'isolate', 'numactl'],
+    description: 'Thread and memory placement on NUMA machines; leave it off for none.',
   },
   // ---- context ----
   {
@@ -141,8 +127,8 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'Maximum number of tokens sent to the device in one step.',
   },
   {
-    id: 'cont_batching', flag: '--cont-batching', short: '-cb', name: 'Continuous Batching', category: 'context', type: 'boolean',
-    defaultValue: true, quickAction: true,
+    id: 'cont_batching', flag: '--cont-batching', offFlag: '--no-cont-batching', short: '-cb', name: 'Continuous Batching', category: 'context', type: 'paired',
+    defaultValue: true, isServerOnly: true, quickAction: true,
     description: 'Batch requests of several clients together as they arrive.',
   },
   {
@@ -238,9 +224,9 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'Folder of static files served in place of the built-in web UI.',
   },
   {
-    id: 'no_webui', flag: '--no-webui', name: 'Disable Web UI', category: 'server', type: 'boolean',
-    defaultValue: false, isServerOnly: true,
-    description: 'Serve the API only, without the built-in web UI.',
+    id: 'no_webui', flag: '--no-webui', offFlag: '--webui', name: 'Disable Web UI', category: 'server', type: 'paired',
+    defaultValue: true, isServerOnly: true,
+    description: 'Serve the API only, without the built-in web UI (--webui serves it).',
   },
   {
     id: 'metrics', flag: '--metrics', name: 'Prometheus Metrics', category: 'server', type: 'boolean',
@@ -248,7 +234,7 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'Expose Prometheus-compatible metrics at /metrics.',
   },
   {
-    id: 'slots_endpoint', flag: '--slots', name: 'Slots Monitor Endpoint', category: 'server', type: 'boolean',
+    id: 'slots_endpoint', flag: '--slots', offFlag: '--no-slots', name: 'Slots Monitor Endpoint', category: 'server', type: 'paired',
     defaultValue: true, isServerOnly: true,
     description: 'Expose the state of the slots at /slots.',
   },
@@ -279,15 +265,15 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'How many router models stay loaded at once.',
   },
   {
-    id: 'jinja', flag: '--jinja', name: 'Jinja2 Chat Templates & Function Calling', category: 'server', type: 'boolean',
+    id: 'jinja', flag: '--jinja', offFlag: '--no-jinja', name: 'Jinja2 Chat Templates & Function Calling', category: 'server', type: 'paired',
     defaultValue: true, isServerOnly: true, quickAction: true,
     description: 'Use the model\'s Jinja chat template, needed for tool calls.',
   },
   {
-    id: 'cache_ram', flag: '--cache-ram', name: 'Host-RAM Prompt Caching', category: 'context', type: 'boolean',
-    defaultValue: false,
-    description: 'Keep processed prompts in system RAM for reuse.',
-    detailedHelp: 'Prompts already processed are cached in host memory so that a repeated prefix is not computed again. Costs RAM and saves time on long shared prompts.',
+    id: 'cache_ram', flag: '--cache-ram', short: '-cram', name: 'Host-RAM Prompt Caching', category: 'context', type: 'number',
+    defaultValue: 8192, min: -1, max: 65536, unit: 'MiB', isServerOnly: true,
+    description: 'Most system RAM for processed prompts kept for reuse (-1 no limit, 0 off).',
+    detailedHelp: 'Prompts already processed are cached in host memory so that a repeated prefix is not computed again. Costs RAM and saves time on long shared prompts; 0 turns the cache off.',
   },
   // ---- sampling ----
   {
@@ -383,54 +369,34 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
   // ---- multimodal ----
   {
     id: 'mmproj', flag: '--mmproj', name: 'Multimodal Projector (Vision/CLIP)', category: 'multimodal', type: 'file',
-    quickAction: true, fileFilters: [{ name: 'Projector GGUF', extensions: ['gguf'] }],
+    isServerOnly: true, quickAction: true, fileFilters: [{ name: 'Projector GGUF', extensions: ['gguf'] }],
     description: 'Projector file that gives the model vision input.',
-  },
-  {
-    id: 'image', flag: '--image', name: 'Input Image File (CLI)', category: 'multimodal', type: 'file',
-    fileFilters: [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'bmp'] }],
-    description: 'Image handed to the command-line program with the prompt.',
   },
   // ---- speculative ----
   {
     id: 'model_draft', flag: '--model-draft', short: '-md', name: 'Draft Model (GGUF)', category: 'speculative', type: 'file',
-    quickAction: true, fileFilters: GGUF_MODELS,
+    isServerOnly: true, quickAction: true, fileFilters: GGUF_MODELS,
     description: 'Small model that drafts tokens for speculative decoding.',
   },
   {
-    id: 'ctx_size_draft', flag: '--ctx-size-draft', short: '-cd', name: 'Draft Context Size', category: 'speculative', type: 'number',
-    defaultValue: 2048, min: 512, max: 32768, unit: 'tokens',
-    description: 'Context size of the draft model.',
-  },
-  {
-    id: 'draft_max', flag: '--draft-max', short: '-draft', name: 'Max Draft Tokens', category: 'speculative', type: 'number',
-    defaultValue: 16, min: 1, max: 64,
-    description: 'Most tokens drafted per step.',
-  },
-  {
-    id: 'draft_min', flag: '--draft-min', short: '-draft-min', name: 'Min Draft Tokens', category: 'speculative', type: 'number',
-    defaultValue: 5, min: 1, max: 32,
-    description: 'Fewest tokens drafted per step.',
-  },
-  {
     id: 'draft_p_min', flag: '--draft-p-min', name: 'Draft Acceptance Threshold', category: 'speculative', type: 'number',
-    defaultValue: 0.9, min: 0, max: 1, step: 0.05,
+    defaultValue: 0.9, min: 0, max: 1, step: 0.05, isServerOnly: true,
     description: 'Least probability a drafted token needs to be kept.',
   },
   // ---- embeddings ----
   {
     id: 'embedding', flag: '--embedding', name: 'Enable Embeddings Mode', category: 'embeddings', type: 'boolean',
-    defaultValue: false, quickAction: true,
+    defaultValue: false, isServerOnly: true, quickAction: true,
     description: 'Serve the embeddings endpoint only.',
   },
   {
     id: 'reranking', flag: '--reranking', name: 'Enable Reranking Mode', category: 'embeddings', type: 'boolean',
-    defaultValue: false, quickAction: true,
+    defaultValue: false, isServerOnly: true, quickAction: true,
     description: 'Serve the reranking endpoint.',
   },
   {
     id: 'pooling', flag: '--pooling', name: 'Embedding Pooling Type', category: 'embeddings', type: 'enum',
-    defaultValue: 'none', options: ['none', 'mean', 'cls', 'last', 'rank'],
+    defaultValue: 'none', options: ['none', 'mean', 'cls', 'last', 'rank'], isServerOnly: true,
     description: 'How token embeddings are pooled into one vector.',
   },
   // ---- templates ----
@@ -454,10 +420,6 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     id: 'json_schema', flag: '--json-schema', name: 'JSON Schema Constraint', category: 'templates', type: 'string',
     description: 'JSON schema that the output must follow.',
   },
-  {
-    id: 'system_prompt', flag: '--system-prompt', name: 'System Prompt Override', category: 'templates', type: 'string',
-    description: 'System prompt placed before every conversation.',
-  },
   // ---- performance ----
   {
     id: 'threads', flag: '--threads', short: '-t', name: 'Generation Threads', category: 'performance', type: 'number',
@@ -478,9 +440,9 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'Range of CPUs threads may run on, for example "0-7".',
   },
   {
-    id: 'cpu_strict', flag: '--cpu-strict', name: 'Strict CPU Placement', category: 'performance', type: 'boolean',
-    defaultValue: false,
-    description: 'Pin each thread to its CPU.',
+    id: 'cpu_strict', flag: '--cpu-strict', name: 'Strict CPU Placement', category: 'performance', type: 'enum',
+    defaultValue: '0', options: ['0', '1'],
+    description: 'Pin each thread to its CPU (1) or let the system place it (0).',
   },
   {
     id: 'poll', flag: '--poll', name: 'Thread Polling Level', category: 'performance', type: 'number',
@@ -498,14 +460,9 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'Also write the log to this file.',
   },
   {
-    id: 'log_json', flag: '--log-json', name: 'JSON Log Format', category: 'logging', type: 'boolean',
-    defaultValue: false,
-    description: 'Write log lines as JSON objects.',
-  },
-  {
-    id: 'perf', flag: '--perf', name: 'Performance Profiling Counters', category: 'logging', type: 'boolean',
-    defaultValue: false,
-    description: 'Report internal timing counters.',
+    id: 'perf', flag: '--perf', offFlag: '--no-perf', name: 'Performance Profiling Counters', category: 'logging', type: 'paired',
+    defaultValue: true, isServerOnly: true,
+    description: 'Report internal timing counters (--no-perf keeps them off).',
   },
   {
     id: 'check_tensors', flag: '--check-tensors', name: 'Check Tensor Integrity', category: 'logging', type: 'boolean',
@@ -513,9 +470,9 @@ export const DEFAULT_FLAGS: readonly FlagDefinition[] = deepFreeze<FlagDefinitio
     description: 'Check the model\'s tensors for invalid values while loading.',
   },
   {
-    id: 'warmup', flag: '--warmup', name: 'Warmup Iteration', category: 'logging', type: 'boolean',
-    defaultValue: true,
-    description: 'Run an empty pass at start so the first request is fast.',
+    id: 'warmup', flag: '--warmup', offFlag: '--no-warmup', name: 'Warmup Iteration', category: 'logging', type: 'paired',
+    defaultValue: true, isServerOnly: true,
+    description: 'Run an empty pass at start so the first request is fast (--no-warmup skips it).',
   },
   {
     id: 'override_kv', flag: '--override-kv', name: 'Override Model KV Attribute', category: 'logging', type: 'string',

@@ -6,7 +6,23 @@ export interface FlagCategory {
   readonly desc: string;
 }
 
-export type FlagType = 'number' | 'boolean' | 'string' | 'file' | 'enum' | 'directory';
+/**
+ * The kinds of option, once: the type below and the check of stored records both
+ * come from this list.
+ * - "boolean": a bare switch; true writes the long option alone.
+ * - "paired": a switch with two forms (`--jinja`, `--no-jinja`); true writes `flag`,
+ *   false writes `offFlag`.
+ * - "number", "string", "file", "directory": the long option and its value.
+ * - "enum": the long option and one of `options`.
+ */
+export const FLAG_TYPES = ['number', 'boolean', 'paired', 'string', 'file', 'enum', 'directory'] as const;
+
+export type FlagType = (typeof FLAG_TYPES)[number];
+
+/** The end of a `switch` over the kinds that the compiler proves is never reached. */
+export function unknownKind(kind: never): never {
+  throw new Error(`Unknown option kind: ${String(kind)}`);
+}
 
 export interface FileFilter {
   readonly name: string;
@@ -23,6 +39,8 @@ export interface FlagDefinition {
   readonly name: string;
   readonly category: string;
   readonly type: FlagType;
+  /** The opposite form of a "paired" option (`--no-jinja` for `--jinja`); present exactly for that kind. */
+  readonly offFlag?: string;
   readonly defaultValue?: FlagValue;
   readonly min?: number;
   readonly max?: number;

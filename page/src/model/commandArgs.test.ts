@@ -48,7 +48,8 @@ describe('buildCommandArgs', () => {
     'drops server-only options for a cli executable (%s)',
     (binary) => {
       const out = args(firstValues, firstEnabled, binary);
-      expect(out).toHaveLength(15);
+      expect(out).toHaveLength(14);
+      expect(out).not.toContain('--cont-batching');
       expect(out).not.toContain('--host');
       expect(out).not.toContain('--port');
       expect(out).not.toContain('--parallel');
@@ -79,12 +80,15 @@ describe('buildCommandArgs', () => {
 
   it.each([
     [{}, ['--metrics', '--jinja']],
-    [{ jinja: false, metrics: true }, ['--metrics']],
-    [{ no_mmap: true }, ['--no-mmap', '--metrics', '--jinja']],
-    [{ jinja: 'true', metrics: 1 }, []],
-  ] as [FlagValues, string[]][])('writes a boolean as its bare option only for true (%j)', (values, expected) => {
-    expect(args(values, { jinja: true, metrics: true, no_mmap: true })).toEqual(expected);
-  });
+    [{ jinja: false, metrics: false }, ['--no-jinja']],
+    [{ mlock: true, no_mmap: false }, ['--mmap', '--mlock', '--metrics', '--jinja']],
+    [{ jinja: 'off', metrics: 1, mlock: 'maybe', no_mmap: '' }, ['--metrics', '--no-jinja']],
+  ] as [FlagValues, string[]][])(
+    'writes a bare switch for true alone and a paired one in the form of its value (%j)',
+    (values, expected) => {
+      expect(args(values, { jinja: true, metrics: true, mlock: true, no_mmap: values.no_mmap !== undefined })).toEqual(expected);
+    },
+  );
 
   it('writes the true-default booleans as soon as they are switched on', () => {
     const on = Object.fromEntries(
@@ -98,7 +102,7 @@ describe('buildCommandArgs', () => {
     ['on', ['--flash-attn', 'on']],
     ['off', ['--flash-attn', 'off']],
     ['auto', ['--flash-attn', 'auto']],
-    [false, []],
+    [false, ['--flash-attn', 'off']],
     ['', []],
     ['maybe', []],
   ] as const)('writes flash_attn %j as %j', (value, expected) => {
@@ -118,6 +122,27 @@ describe('buildCommandArgs', () => {
     expect(args({ flash_attn: value }, { flash_attn: true }, '', flags)).toEqual(expected);
   });
 
+  // Values belong to ids: a value stored while the option was of another kind (an older
+  // catalogue's switch, a help import's change) is read as the option's kind of today.
+  it.each([
+    ['cpu_strict', true, ['--cpu-strict', '1']],
+    ['cpu_strict', false, ['--cpu-strict', '0']],
+    ['cpu_strict', 1, ['--cpu-strict', '1']],
+    ['cache_ram', true, ['--cache-ram', '8192']],
+    ['cache_ram', false, ['--cache-ram', '0']],
+    ['cache_ram', '4096', ['--cache-ram', '4096']],
+    ['n_gpu_layers', 'auto', ['--n-gpu-layers', 'auto']],
+    ['numa', 'none', []],
+    ['numa', 'Isolate', ['--numa', 'isolate']],
+    ['jinja', 'off', ['--no-jinja']],
+    ['jinja', 0, ['--no-jinja']],
+    ['mlock', 'on', ['--mlock']],
+    ['mlock', 'auto', []],
+    ['alias', true, ['--alias', 'true']],
+  ] as const)('reads %s stored as %j by its kind: %j', (id, value, expected) => {
+    expect(args({ [id]: value }, { [id]: true })).toEqual(expected);
+  });
+
   it('writes the default of flash_attn when it has no entry', () => {
     expect(args({}, { flash_attn: true })).toEqual(['--flash-attn', 'on']);
   });
@@ -134,27 +159,25 @@ describe('buildCommandArgs', () => {
   });
 
   it('keeps a text as one argument with its blanks and quote marks', () => {
-    const values = { lora_scaled: 'C:\\My Loras\\style.gguf 0.5', alias: '"quoted"' };
+    const values = { lora_scaled: 'C:\\My Loras\\style.gguf:0.5', alias: '"quoted"' };
     expect(args(values, { lora_scaled: true, alias: true })).toEqual([
       '--alias',
       '"quoted"',
       '--lora-scaled',
-      'C:\\My Loras\\style.gguf 0.5',
+      'C:\\My Loras\\style.gguf:0.5',
     ]);
   });
 
   it('writes only long options, also where the id differs', () => {
-    const on = { webui_path: true, slots_endpoint: true, draft_max: true, draft_min: true, cpu_mask: true, mirostat: true };
+    const on = { webui_path: true, slots_endpoint: true, n_gpu_layers_draft: true, cpu_mask: true, mirostat: true };
     expect(args({ webui_path: '/srv/ui', cpu_mask: 'ff' }, on)).toEqual([
+      '--n-gpu-layers-draft',
+      '99',
       '--path',
       '/srv/ui',
       '--slots',
       '--mirostat',
       '0',
-      '--draft-max',
-      '16',
-      '--draft-min',
-      '5',
       '--cpu-mask',
       'ff',
     ]);
@@ -164,13 +187,9 @@ describe('buildCommandArgs', () => {
     expect(args({ ghost: 'x' }, { ghost: true })).toEqual([]);
   });
 
-  it('writes the image and chat template file for a cli executable too', () => {
-    const out = args(
-      { image: 'a.png', chat_template_file: 't.jinja', host: '0.0.0.0' },
-      { image: true, chat_template_file: true, host: true },
-      'llama-mtmd-cli',
-    );
-    expect(out).toEqual(['--image', 'a.png', '--chat-template-file', 't.jinja']);
+  it('writes the chat template file for a cli executable too', () => {
+    const out = args({ chat_template_file: 't.jinja', host: '0.0.0.0' }, { chat_template_file: true, host: true }, 'llama-mtmd-cli');
+    expect(out).toEqual(['--chat-template-file', 't.jinja']);
   });
 });
 

@@ -1,4 +1,6 @@
+import { unknownKind } from '../catalogue';
 import type { FlagDefinition, FlagValue } from '../catalogue';
+import { valueForKind } from './kindValues';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 
 /**
@@ -10,17 +12,34 @@ export function isCliBinary(binaryPath: string): boolean {
   return fileName.toLowerCase().includes('cli');
 }
 
-/**
- * Whether a switch's value turns it on: true, and for Flash Attention also the
- * "on" its choice list stored before an imported help made it a bare switch.
- */
-export function switchValueIsOn(def: FlagDefinition, value: FlagValue | null | undefined): boolean {
-  return value === true || (def.id === 'flash_attn' && value === 'on');
-}
-
 /** A value as one command-line text: texts unchanged, numbers in their shortest round-trip form. */
 export function valueText(value: FlagValue): string {
   return typeof value === 'string' ? value : String(value);
+}
+
+/** The entry of `flagValues` for the option's id when there is one (whatever it holds), else its default. */
+function storedOrDefault(def: FlagDefinition, flagValues: FlagValues): FlagValue | null | undefined {
+  return Object.prototype.hasOwnProperty.call(flagValues, def.id) ? flagValues[def.id] : def.defaultValue;
+}
+
+/** What one switched-on option writes, read by its kind (see `valueForKind`). */
+export function optionArgs(def: FlagDefinition, flagValues: FlagValues): string[] {
+  const value = valueForKind(def, storedOrDefault(def, flagValues));
+  switch (def.type) {
+    case 'boolean':
+      return value === true ? [def.flag] : [];
+    case 'paired':
+      if (value === true) return [def.flag];
+      return value === false && def.offFlag !== undefined ? [def.offFlag] : [];
+    case 'number':
+    case 'enum':
+    case 'string':
+    case 'file':
+    case 'directory':
+      return value === undefined ? [] : [def.flag, valueText(value)];
+    default:
+      return unknownKind(def.type);
+  }
 }
 
 /**
@@ -33,22 +52,7 @@ export function buildCommandArgs(flags: FlagList, flagValues: FlagValues, enable
   for (const def of flags) {
     if (enabledFlags[def.id] !== true) continue;
     if (cli && def.isServerOnly === true) continue;
-    const value: FlagValue | null | undefined = Object.prototype.hasOwnProperty.call(flagValues, def.id)
-      ? flagValues[def.id]
-      : def.defaultValue;
-
-    if (def.id === 'flash_attn' && def.type !== 'boolean') {
-      if (value === true || value === 'on') args.push(def.flag, 'on');
-      else if (value === 'off' || value === 'auto') args.push(def.flag, value);
-      continue;
-    }
-    if (def.type === 'boolean') {
-      // An older build's bare -fa switch (read from its --help) is written alone.
-      if (switchValueIsOn(def, value)) args.push(def.flag);
-      continue;
-    }
-    if (value === undefined || value === null || value === '') continue;
-    args.push(def.flag, valueText(value));
+    args.push(...optionArgs(def, flagValues));
   }
   return args;
 }

@@ -1,7 +1,5 @@
-import { deepFreeze } from '../catalogue';
-import type { FileFilter, FlagDefinition, FlagType } from '../catalogue';
-
-const FLAG_TYPES: readonly FlagType[] = ['number', 'boolean', 'string', 'file', 'enum', 'directory'];
+import { FLAG_TYPES, deepFreeze } from '../catalogue';
+import type { FileFilter, FlagDefinition } from '../catalogue';
 
 type Fields = Record<string, unknown>;
 
@@ -13,6 +11,8 @@ const isText = (v: unknown): v is string => typeof v === 'string';
 const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const optional = (v: unknown, test: (x: unknown) => boolean): boolean => v === undefined || test(v);
 const isTextList = (v: unknown): v is string[] => Array.isArray(v) && v.every(isText);
+
+const isLongFlag = (v: unknown): v is string => isText(v) && v.startsWith('--') && v.length > 2;
 
 function isFileFilter(value: unknown): value is FileFilter {
   return isObject(value) && isText(value.name) && isTextList(value.extensions);
@@ -34,6 +34,7 @@ function readFlagDefinition(value: unknown): FlagDefinition | null {
     isText(v.category) &&
     isText(v.type) &&
     (FLAG_TYPES as readonly string[]).includes(v.type) &&
+    (v.type === 'paired' ? isLongFlag(v.offFlag) && v.offFlag !== v.flag : v.offFlag === undefined) &&
     optional(v.short, isText) &&
     optional(v.defaultValue, (d) => isText(d) || isNumber(d) || typeof d === 'boolean') &&
     optional(v.min, isNumber) &&

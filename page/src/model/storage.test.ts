@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
 import type { FlagDefinition } from '../catalogue';
+import { buildCommandArgs } from './commandArgs';
 import { STORAGE_KEYS } from './constants';
 import { loadSettings, serialize, withoutSecrets, writeSetting } from './storage';
 import type { StorageLike } from './storage';
@@ -58,7 +59,7 @@ describe('loading the stored settings', () => {
     expect(s.customFolders).toEqual(['D:\\models']);
     expect(s.currentTheme).toBe('dracula');
     expect(s.flags.map((f) => f.id).slice(0, 2)).toEqual(['my_opt', 'model']);
-    expect(s.flags).toHaveLength(103);
+    expect(s.flags).toHaveLength(DEFAULT_FLAGS.length + 1);
   });
 
   it.each([
@@ -170,11 +171,58 @@ describe('stored forms', () => {
   });
 
   it('adds the built-in options an older stored list lacks, after the stored ones', () => {
-    const imported = { ...DEFAULT_FLAGS[1], name: 'Imported', description: 'from --help' };
+    const imported = { ...customFlag, id: 'context_shift', flag: '--context-shift', name: 'Context Shift' };
     const older = [customFlag, DEFAULT_FLAGS[0], imported];
     const s = loadSettings(store({ [STORAGE_KEYS.flagsMatrix]: serialize.flagsMatrix(older) }));
     expect(s.flags.slice(0, 3)).toEqual(older);
-    expect(s.flags.slice(3)).toEqual(DEFAULT_FLAGS.slice(2));
-    expect(s.flags.filter((f) => f.flag === DEFAULT_FLAGS[1].flag)).toEqual([imported]);
+    expect(s.flags.slice(3)).toEqual(DEFAULT_FLAGS.slice(1));
+  });
+});
+
+describe('settings stored under an earlier catalogue', () => {
+  const builtIn = (id: string) => DEFAULT_FLAGS.find((f) => f.id === id)!;
+  // Records as the earlier catalogue stored them, and one a help import changed.
+  const earlier: FlagDefinition[] = DEFAULT_FLAGS.map((def): FlagDefinition => {
+    if (def.id === 'cpu_strict') return { ...def, type: 'boolean', options: undefined, defaultValue: false };
+    if (def.id === 'numa') return { ...def, options: ['none', 'distribute', 'isolate', 'numactl'], defaultValue: 'none' };
+    if (def.id === 'jinja') return { ...def, type: 'boolean', offFlag: undefined, description: 'an older text' };
+    if (def.id === 'flash_attn') return { ...def, type: 'boolean', options: undefined, defaultValue: false };
+    return def;
+  });
+  earlier.splice(2, 0, { ...builtIn('lora'), id: 'lora_base', flag: '--lora-base', name: 'LoRA Base Model' });
+  earlier.push({ ...builtIn('verbose'), id: 'log_json', flag: '--log-json', name: 'JSON Log Format' }, customFlag);
+  const values = { cpu_strict: true, numa: 'none', lora_base: 'b.gguf', log_json: true, draft_max: 8, my_opt: 'x', temp: 0.5 };
+  const enabled = { cpu_strict: true, numa: true, lora_base: true, log_json: true, draft_max: true, my_opt: true, jinja: true };
+
+  const loaded = loadSettings(
+    store({
+      [STORAGE_KEYS.flagsMatrix]: JSON.stringify(earlier),
+      [STORAGE_KEYS.flagValues]: JSON.stringify(values),
+      [STORAGE_KEYS.enabledFlags]: JSON.stringify(enabled),
+    }),
+  );
+  const loadedDef = (id: string) => loaded.flags.find((f) => f.id === id);
+
+  it("reads the earlier catalogue's built-ins as today's, keeping the kind an import gave one", () => {
+    for (const id of ['cpu_strict', 'numa', 'jinja']) expect(loadedDef(id), id).toBe(builtIn(id));
+    expect(loadedDef('flash_attn')).toMatchObject({ type: 'boolean', defaultValue: false, name: 'Flash Attention' });
+    expect(loadedDef('flash_attn')!.options).toBeUndefined();
+    expect(loadedDef('my_opt')).toEqual(customFlag);
+  });
+
+  it('drops the options no build takes any longer, with their values and switches, and nothing else', () => {
+    expect(loadedDef('lora_base')).toBeUndefined();
+    expect(loadedDef('log_json')).toBeUndefined();
+    expect(loaded.flags).toHaveLength(DEFAULT_FLAGS.length + 1);
+    expect(loaded.flagValues).toEqual({ cpu_strict: true, numa: 'none', my_opt: 'x', temp: 0.5, flash_attn: 'on' });
+    expect(loaded.enabledFlags).toEqual({ cpu_strict: true, numa: true, my_opt: true, jinja: true });
+    // The stored switch's true is the "1" of today's 0/1 choice; the old "none" writes nothing.
+    expect(buildCommandArgs(loaded.flags, loaded.flagValues, loaded.enabledFlags, '')).toEqual([
+      '--jinja',
+      '--cpu-strict',
+      '1',
+      '--my-opt',
+      'x',
+    ]);
   });
 });

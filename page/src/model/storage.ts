@@ -2,6 +2,7 @@ import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
 import type { FlagValue } from '../catalogue';
 import { DEFAULT_THEME_ID, SECRET_FLAG_IDS, STORAGE_KEYS } from './constants';
 import { readFlagList } from './flagListShape';
+import { withCurrentCatalogue, withoutRetiredIds } from './storedCatalogue';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 
 /** The part of the Storage interface the settings use. */
@@ -103,12 +104,17 @@ const readBoolean = (v: unknown): boolean | undefined => (typeof v === 'boolean'
 export function loadSettings(storage: StorageLike): LoadedSettings {
   const first = PRESETS[0];
 
+  const storedMatrix = readJson(storage, STORAGE_KEYS.flagsMatrix);
+  const storedList = storedMatrix === undefined ? null : readFlagList(storedMatrix);
+  if (storedMatrix !== undefined && storedList === null) wrongShape(STORAGE_KEYS.flagsMatrix);
+  const flags: FlagList = storedList ? withCurrentCatalogue(storedList) : [...DEFAULT_FLAGS];
+
   const storedValues = readMap(readJson(storage, STORAGE_KEYS.flagValues), STORAGE_KEYS.flagValues, readFlagValue);
-  const flagValues: Record<string, FlagValue> = { ...(storedValues ?? first.values) };
+  const flagValues: Record<string, FlagValue> = { ...withoutRetiredIds(storedValues ?? first.values, flags) };
   if (flagValues.flash_attn === undefined || flagValues.flash_attn === true) flagValues.flash_attn = 'on';
 
   const storedEnabled = readMap(readJson(storage, STORAGE_KEYS.enabledFlags), STORAGE_KEYS.enabledFlags, readBoolean);
-  const enabledFlags: EnabledFlags = { ...(storedEnabled ?? first.enabledFlags) };
+  const enabledFlags: EnabledFlags = { ...withoutRetiredIds(storedEnabled ?? first.enabledFlags, flags) };
 
   const storedShow = readJson(storage, STORAGE_KEYS.showCommandBar);
   if (storedShow !== undefined && typeof storedShow !== 'boolean') wrongShape(STORAGE_KEYS.showCommandBar);
@@ -116,11 +122,6 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
 
   const storedFolders = readJson(storage, STORAGE_KEYS.customFolders);
   const customFolders = readFolderList(storedFolders, STORAGE_KEYS.customFolders);
-
-  const storedMatrix = readJson(storage, STORAGE_KEYS.flagsMatrix);
-  const storedList = storedMatrix === undefined ? null : readFlagList(storedMatrix);
-  if (storedMatrix !== undefined && storedList === null) wrongShape(STORAGE_KEYS.flagsMatrix);
-  const flags: FlagList = storedList ? withCatalogueAdditions(storedList) : [...DEFAULT_FLAGS];
 
   const theme = readText(storage, STORAGE_KEYS.theme);
 
@@ -133,17 +134,6 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
     customFolders,
     currentTheme: theme === null || theme === '' ? DEFAULT_THEME_ID : theme,
   };
-}
-
-/**
- * A stored option list with every built-in option it lacks (one a newer catalogue added)
- * appended in catalogue order, so an old stored list never hides built-in options.
- */
-export function withCatalogueAdditions(stored: FlagList): FlagList {
-  const flagsTaken = new Set(stored.map((f) => f.flag));
-  const idsTaken = new Set(stored.map((f) => f.id));
-  const missing = DEFAULT_FLAGS.filter((f) => !flagsTaken.has(f.flag) && !idsTaken.has(f.id));
-  return missing.length === 0 ? stored : [...stored, ...missing];
 }
 
 /** The value map without the secret options, as a copy in the map's order. */

@@ -11,7 +11,7 @@ import type { FlagDefinition } from '../catalogue';
 
 /**
  * The options kept: at least one of every editor kind (file, directory, string, secret,
- * number with and without a slider, enum, boolean) and the ones the page itself names
+ * number with and without a slider, enum, boolean, paired) and the ones the page itself names
  * (GPU tuning, host and port for the playground, the first preset's context size).
  */
 export const SMALL_CATALOGUE_IDS: readonly string[] = Object.freeze([
@@ -24,6 +24,8 @@ export const SMALL_CATALOGUE_IDS: readonly string[] = Object.freeze([
   'flash_attn',
   'mlock',
   'cache_ram',
+  'cpu_strict',
+  'jinja',
   'ctx_size',
   'yarn_ext_factor',
   'host',

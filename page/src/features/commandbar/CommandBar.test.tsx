@@ -163,8 +163,8 @@ describe('CommandBar', () => {
   it('counts switched-on ids, not arguments', () => {
     render(
       props({
-        flagValues: { no_mmap: false, ctx_size: '' },
-        enabledFlags: { no_mmap: true, ctx_size: true, ghost: true, temp: false },
+        flagValues: { mlock: false, ctx_size: '' },
+        enabledFlags: { mlock: true, ctx_size: true, ghost: true, temp: false },
         binaryPath: '',
       }),
     );

@@ -73,6 +73,19 @@ describe('ConsolePanel', () => {
     expect(q('console-clear')!.title).toBe('Clear console');
   });
 
+  it.each([
+    [null, 'PROCESS STOPPED'],
+    [{ failed: false, detail: 'exit code 0' }, 'PROCESS STOPPED'],
+    [{ failed: true, detail: 'exit code 1' }, 'PROCESS FAILED(exit code 1)'],
+    [{ failed: true, detail: 'terminated by signal 9 (Killed)' }, 'PROCESS FAILED(terminated by signal 9 (Killed))'],
+  ])('shows the end %j as %j in its state badge', (lastEnd, badge) => {
+    render({ lastEnd });
+    expect(q('console-state')!.textContent).toBe(badge);
+    expect(q('console-state')!.getAttribute('data-state')).toBe(lastEnd?.failed ? 'failed' : null);
+    render({ lastEnd, isRunning: true });
+    expect(q('console-state')!.textContent).toBe('PROCESS RUNNING');
+  });
+
   it('puts only the rows near the view in the document, and filters the whole list', () => {
     const many = Array.from({ length: 2001 }, (_, i) => entry(`flood line ${i}\n`, 'stdout'));
     render({ logs: many });

@@ -1,14 +1,19 @@
 import { useCallback, useMemo, useState } from 'react';
 import { ArrowDown, Download, Play, Search, Square, Terminal, Trash2 } from 'lucide-react';
 import { downloadLog } from './logDownload';
-import type { LogEntry } from './logEntry';
+import type { LogEntry, ServerEnd } from './logEntry';
 import { LogList } from './LogList';
+
+/** The state badge of a server that ended by itself with a failure; the exit code or signal follows. */
+export const STATE_FAILED = 'PROCESS FAILED';
 
 export interface ConsolePanelProps {
   /** The console lines, oldest first. */
   logs: LogEntry[];
   /** Whether the server is shown as running (badge and START/STOP). */
   isRunning: boolean;
+  /** How the last run ended; a failure is shown in the state badge. */
+  lastEnd?: ServerEnd | null;
   /** Empties the log list. */
   onClearLogs: () => void;
   /** The start action. */
@@ -39,7 +44,7 @@ const iconButton =
   'flex h-8 w-8 items-center justify-center rounded border transition-colors disabled:cursor-not-allowed disabled:opacity-40';
 
 /** The console tab: the server's output, filtered, coloured, downloadable and clearable. */
-export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: ConsolePanelProps) {
+export function ConsolePanel({ logs, isRunning, lastEnd = null, onClearLogs, onStart, onStop }: ConsolePanelProps) {
   const [filter, setFilter] = useState('');
   const [autoScroll, setAutoScroll] = useState(true);
   // Scrolling up, away from the last row, stops the following, as switching it off does.
@@ -66,6 +71,15 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
             >
               <span className="h-1.5 w-1.5 live-pulse rounded-full bg-green-400" aria-hidden />
               PROCESS RUNNING
+            </span>
+          ) : lastEnd?.failed ? (
+            <span
+              className="flex items-center gap-1.5 rounded border border-red-500/40 bg-red-500/10 px-2 py-0.5 text-[10px] font-bold tracking-wider text-red-400"
+              data-testid="console-state"
+              data-state="failed"
+            >
+              {STATE_FAILED}
+              <span className="font-mono font-semibold normal-case tracking-normal">({lastEnd.detail})</span>
             </span>
           ) : (
             <span
@@ -161,6 +175,7 @@ export function ConsolePanel({ logs, isRunning, onClearLogs, onStart, onStop }: 
 
       <LogList
         entries={shown}
+        source={logs}
         autoScroll={autoScroll}
         onScrollAway={stopFollowing}
         empty={

@@ -7,6 +7,12 @@ import { LogRow } from './LogRow';
 export interface LogListProps {
   /** The rows to show, oldest first. */
   entries: LogEntry[];
+  /**
+   * The whole log list the rows are chosen from (before the filter). A change of it
+   * is new output, which a followed view goes to the end for; a change of the filter
+   * alone moves the view nowhere.
+   */
+  source: readonly LogEntry[];
   /** Whether the view follows the last row. */
   autoScroll: boolean;
   /** The user scrolled up, away from the last row, while it was followed. */
@@ -56,7 +62,7 @@ export class RowKeys {
  * their line breaks until then), and the view's position is known from its scroll
  * events, so that scrolling never reads the layout of the rows.
  */
-export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListProps) {
+export function LogList({ entries, source, autoScroll, onScrollAway, empty }: LogListProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const [viewHeight, setViewHeight] = useState(UNMEASURED_VIEW_PX);
@@ -109,6 +115,8 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
   follow.current = autoScroll;
   const known = useRef({ top: 0, maxTop: 0 });
   known.current.maxTop = Math.max(0, total - viewHeight);
+  // Whether the view sits at the end it was last put at (the user has not moved it up since).
+  const atEnd = useRef(true);
 
   // Only the user's own scrolling stops the following: the wheel turned up, or the
   // scroll bar dragged up. The position alone cannot tell, since the engine also moves
@@ -126,6 +134,7 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     const top = view.scrollTop;
     const { top: before, maxTop } = known.current;
     known.current.top = top;
+    atEnd.current = top >= maxTop - AT_END_PX;
     setScrollTop(top);
     if (dragging.current && top < before - 1 && top < maxTop - AT_END_PX) scrollAway();
   }, [scrollAway]);
@@ -150,16 +159,22 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
     window.addEventListener('pointercancel', release);
   }, []);
 
-  // Follow the last row: after every change of the rows or of their measured heights
-  // the view is put at the end at once; when following is switched on it scrolls there
-  // smoothly. (A smooth scroll restarted with every display update of a flood never
-  // settles, and can be left short of the end when the engine drops it.)
+  // Follow the last row: after new output, and after a change of the measured heights
+  // while the view is at the end, the view is put at the end at once; when following is
+  // switched on it scrolls there smoothly. (A smooth scroll restarted with every display
+  // update of a flood never settles, and can be left short of the end when the engine
+  // drops it.) A change of the filter alone leaves the view where the user has it.
   const wasFollowing = useRef(autoScroll);
+  const lastSource = useRef(source);
   useLayoutEffect(() => {
     const view = scroller.current;
     const switchedOn = autoScroll && !wasFollowing.current;
     wasFollowing.current = autoScroll;
+    const newOutput = source !== lastSource.current;
+    lastSource.current = source;
     if (!follow.current || !view) return;
+    if (!switchedOn && !newOutput && !atEnd.current) return;
+    atEnd.current = true;
     const target = Math.max(0, total - viewHeight);
     if (switchedOn && typeof view.scrollTo === 'function') {
       // From far away, jump to a screen above the end first, so that the way down stays short.
@@ -169,7 +184,7 @@ export function LogList({ entries, autoScroll, onScrollAway, empty }: LogListPro
       view.scrollTop = target;
       known.current.top = target;
     }
-  }, [entries, measuredTimes, autoScroll, total, viewHeight]);
+  }, [source, entries, measuredTimes, autoScroll, total, viewHeight]);
 
   const [keys] = useState(() => new RowKeys());
   const drawn = entries.slice(first, end);

@@ -5,4 +5,4 @@ export { ConsoleTab } from './ConsoleTab';
 export type { ConsoleTabProps } from './ConsoleTab';
 export type { ConsolePanelProps } from './ConsolePanel';
 export { LOG_BUFFER_LIMIT } from './logEntry';
-export type { LogEntry, LogEntryType } from './logEntry';
+export type { LogEntry, LogEntryType, ServerEnd } from './logEntry';

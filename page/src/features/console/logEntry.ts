@@ -1,4 +1,5 @@
 import type { StatusEvent } from '../../bridge';
+import { terminalText } from './terminalText';
 
 /** Where a console line came from: the server's two streams, or the page itself. */
 export type LogEntryType = 'stdout' | 'stderr' | 'system';
@@ -10,7 +11,7 @@ export interface LogEntry {
   /** Local time of day at arrival, in the web view's locale format. */
   timestamp: string;
   type: LogEntryType;
-  /** The text as received (output lines keep their trailing "\n") or as made by the page. */
+  /** The text as received (output lines keep their trailing "\n"), without terminal control, or as made by the page. */
   text: string;
 }
 
@@ -46,8 +47,9 @@ export function localTimeOfDay(now: number = Date.now()): string {
   return clockText;
 }
 
+/** An entry; output written for a terminal keeps the text it would leave there (see `terminalText`). */
 export function makeLogEntry(type: LogEntryType, text: string, timestamp: string = localTimeOfDay()): LogEntry {
-  return { id: nextId(), timestamp, type, text };
+  return { id: nextId(), timestamp, type, text: terminalText(text) };
 }
 
 /** Shown in place of a number the host left out: the exit code of a stop, the id of a started process. */
@@ -63,9 +65,28 @@ export const LOG_STOPPED = (exitCode: number | undefined): string => `[SYSTEM] P
 export const LOG_FAILED = (error: string | undefined): string =>
   `[ERROR] Process failed: ${error === undefined || error === '' ? UNKNOWN_ERROR : error}`;
 
-/** The console line a status event adds: a "system" line for a stop, a "stderr" line for a failure. */
+/** A server that ended by itself with an exit code other than 0. */
+export const LOG_EXIT_FAILED = (exitCode: number): string => `[ERROR] Process failed (Exit code: ${exitCode})`;
+
+/** How the server's last run ended: failed (a signal, or an exit code other than 0) or stopped, and with what. */
+export interface ServerEnd {
+  failed: boolean;
+  /** "exit code 1", "terminated by signal 9 (Killed)". */
+  detail: string;
+}
+
+export function serverEnd(event: StatusEvent): ServerEnd {
+  if (event.state === 'error') return { failed: true, detail: event.error ? event.error : UNKNOWN_ERROR };
+  const code = event.exitCode;
+  return { failed: code !== undefined && code !== 0, detail: `exit code ${code ?? UNKNOWN_NUMBER}` };
+}
+
+/**
+ * The console line a status event adds: a "system" line for a stop, a "stderr"
+ * line for a failed end (a signal, or an exit code other than 0).
+ */
 export function statusLine(event: StatusEvent): { type: LogEntryType; text: string } {
-  return event.state === 'error'
-    ? { type: 'stderr', text: LOG_FAILED(event.error) }
-    : { type: 'system', text: LOG_STOPPED(event.exitCode) };
+  if (event.state === 'error') return { type: 'stderr', text: LOG_FAILED(event.error) };
+  if (serverEnd(event).failed) return { type: 'stderr', text: LOG_EXIT_FAILED(event.exitCode!) };
+  return { type: 'system', text: LOG_STOPPED(event.exitCode) };
 }

@@ -19,6 +19,7 @@ function deps(over: Partial<ServerActionDeps> = {}) {
     setRunning: vi.fn(),
     showConsole: vi.fn(),
     appendSystemLine: vi.fn(),
+    noteLaunch: vi.fn(),
     ...over,
   };
   return d;

@@ -4,6 +4,7 @@ import { buildCommandArgs } from '../../model/commandArgs';
 import { selectBinaryMessage } from '../../model/constants';
 import type { ValueModel } from '../../model/types';
 import { LOG_LAUNCHED } from './logEntry';
+import type { Launch } from './refusedOption';
 
 export const MSG_SELECT_BINARY = selectBinaryMessage(hostPlatform());
 export const MSG_LAUNCH_WITHOUT_MODEL = 'No model file, HuggingFace repo, or models directory is enabled. Launch anyway?';
@@ -32,6 +33,11 @@ export interface ServerActionDeps {
   setRunning(running: boolean): void;
   showConsole(): void;
   appendSystemLine(text: string): void;
+  /**
+   * A start goes out with these arguments, built from these options (its server's
+   * first lines may come before the answer); null when it did not start.
+   */
+  noteLaunch(launch: Launch | null): void;
 }
 
 /**
@@ -47,9 +53,11 @@ export async function runStart(model: ValueModel, deps: ServerActionDeps): Promi
   if (!hasModelSource(model) && !deps.confirm(MSG_LAUNCH_WITHOUT_MODEL)) return;
   const args = buildCommandArgs(model.flags, model.flagValues, model.enabledFlags, binaryPath);
   let result: StartResult;
+  deps.noteLaunch({ args, flags: model.flags });
   try {
     result = await deps.startProcess({ binaryPath, args });
   } catch (error) {
+    deps.noteLaunch(null);
     console.error('Starting the server failed:', error);
     return;
   }
@@ -58,6 +66,7 @@ export async function runStart(model: ValueModel, deps: ServerActionDeps): Promi
     deps.showConsole();
     deps.appendSystemLine(LOG_LAUNCHED(binaryPath, result.pid));
   } else {
+    deps.noteLaunch(null);
     deps.alert(MSG_START_FAILED(result.error));
   }
 }

@@ -120,6 +120,38 @@ describe('useServerControl', () => {
     expect(control.logStore.getSnapshot()).toEqual([]);
   });
 
+  it('tells a failed end from a stop, until the next start', async () => {
+    expect(control.lastEnd).toBeNull();
+    act(() => emitStatus({ state: 'stopped', exitCode: 1 }));
+    await settle();
+    expect(control.lastEnd).toEqual({ failed: true, detail: 'exit code 1' });
+    act(() => control.startServer());
+    await settle();
+    expect(control.lastEnd).toBeNull();
+    act(() => emitStatus({ state: 'stopped', exitCode: 0 }));
+    await settle();
+    expect(control.lastEnd).toEqual({ failed: false, detail: 'exit code 0' });
+  });
+
+  it('after a start the server ends at once over an argument, names the option and the help import', async () => {
+    // Its refusal may come before the start is answered.
+    let answer: (result: { success: boolean; pid: number; error: null }) => void = () => undefined;
+    host.startProcess.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    act(() => control.startServer());
+    act(() => emitLog({ type: 'stderr', text: 'error: invalid argument: /m/a.gguf\n' }));
+    await act(async () => answer({ success: true, pid: 78, error: null }));
+    act(() => emitStatus({ state: 'stopped', exitCode: 1 }));
+    await settle();
+    const texts = control.logStore.getSnapshot().map((e) => e.text);
+    expect(texts.slice(0, 2)).toEqual(['error: invalid argument: /m/a.gguf\n', '[SYSTEM] Launched /opt/llama/llama-server (PID: 78)']);
+    expect(texts[2]).toBe('[ERROR] Process failed (Exit code: 1)');
+    expect(texts[3]).toContain('refused the option "Model File (GGUF)" (--model /m/a.gguf)');
+    // A later end of that run, or of one without a refusal, adds no such line.
+    act(() => emitStatus({ state: 'stopped', exitCode: 1 }));
+    await settle();
+    expect(control.logStore.getSnapshot()).toHaveLength(5);
+  });
+
   it('a stop shows the server stopped once answered', async () => {
     expect(control.isRunning).toBe(true);
     act(() => control.stopServer());

@@ -3,8 +3,10 @@ import { apiBridge } from '../../bridge';
 import type { LogEvent, StatusEvent, Unsubscribe } from '../../bridge';
 import { createPageStore } from '../../lib/pageStore';
 import type { Settings } from '../../model/useSettings';
-import { statusLine } from './logEntry';
-import type { LogEntry, LogEntryType } from './logEntry';
+import { serverEnd, statusLine } from './logEntry';
+import type { LogEntry, LogEntryType, ServerEnd } from './logEntry';
+import { refusedArgument, refusedOptionHint } from './refusedOption';
+import type { Launch } from './refusedOption';
 import { LogQueue } from './logQueue';
 import { runStart, runStop } from './serverActions';
 import type { ServerActionDeps } from './serverActions';
@@ -12,6 +14,8 @@ import type { ServerActionDeps } from './serverActions';
 export interface ServerControl {
   /** Whether the page shows the server as running. */
   isRunning: boolean;
+  /** How the last run ended (a failure or a stop); null before the first end and while a new run goes on. */
+  lastEnd: ServerEnd | null;
   /**
    * The console lines, oldest first, as a store: only the views that show them
    * (useLogEntries) draw again when lines arrive, not the whole page.
@@ -44,6 +48,19 @@ export function useLogEntries(store: LogStore): LogEntry[] {
 /** Longest wait for a display update when animation frames do not come (hidden window). */
 const FLUSH_FALLBACK_MS = 250;
 
+/**
+ * How many standard error lines of a fresh start are read for the server's refusal
+ * of an argument: it comes there before anything is loaded, among the first lines.
+ */
+const REFUSAL_WATCH_LINES = 50;
+
+/** The run under way: what it was started with, and the argument its server refused. */
+interface Run {
+  launch: Launch;
+  lines: number;
+  refused: string | null;
+}
+
 /** Ends a subscription whose answer may still be on its way. */
 function subscription(start: Promise<Unsubscribe>): () => void {
   let ended = false;
@@ -69,6 +86,8 @@ function subscription(start: Promise<Unsubscribe>): () => void {
  */
 export function useServerControl(settings: Settings, showConsole: () => void): ServerControl {
   const [isRunning, setIsRunning] = useState(false);
+  const [lastEnd, setLastEnd] = useState<ServerEnd | null>(null);
+  const runRef = useRef<Run | null>(null);
   const storeRef = useRef<ReturnType<typeof createLogStore> | null>(null);
   storeRef.current ??= createLogStore();
   const store = storeRef.current;
@@ -104,13 +123,29 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     [flush],
   );
 
-  const appendLog = useCallback((event: LogEvent) => push(event.type, event.text, true), [push]);
+  const appendLog = useCallback(
+    (event: LogEvent) => {
+      const run = runRef.current;
+      if (run !== null && event.type === 'stderr' && run.refused === null && run.lines < REFUSAL_WATCH_LINES) {
+        run.lines++;
+        run.refused = refusedArgument(event.text);
+      }
+      push(event.type, event.text, true);
+    },
+    [push],
+  );
 
   const onStatus = useCallback(
     (event: StatusEvent) => {
       setIsRunning(false);
+      const end = serverEnd(event);
+      setLastEnd(end);
       const line = statusLine(event);
       push(line.type, line.text, false);
+      // A start the server ended at once over one of its arguments: say which, and what mends it.
+      const run = runRef.current;
+      runRef.current = null;
+      if (end.failed && run?.refused) push('system', refusedOptionHint(run.refused, run.launch), false);
     },
     [push],
   );
@@ -160,9 +195,16 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     stopProcess: () => apiBridge.stopProcess(),
     alert: (text) => window.alert(text),
     confirm: (text) => window.confirm(text),
-    setRunning: setIsRunning,
+    setRunning: (running) => {
+      setIsRunning(running);
+      // A new run has not ended yet.
+      if (running) setLastEnd(null);
+    },
     showConsole: () => showConsoleRef.current(),
     appendSystemLine: (text) => push('system', text, false),
+    noteLaunch: (launch) => {
+      runRef.current = launch && { launch, lines: 0, refused: null };
+    },
   };
 
   const startServer = useCallback(() => {
@@ -174,5 +216,5 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     void runStop(deps.current!);
   }, []);
 
-  return { isRunning, logStore: store, clearLogs, startServer, stopServer };
+  return { isRunning, lastEnd, logStore: store, clearLogs, startServer, stopServer };
 }

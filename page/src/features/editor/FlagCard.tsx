@@ -1,7 +1,7 @@
 import { memo, useState } from 'react';
 import { ChevronDown, ChevronUp, CircleQuestionMark } from 'lucide-react';
 import type { FlagDefinition, FlagValue } from '../../catalogue';
-import { switchValueIsOn } from '../../model/commandArgs';
+import { valueOnSwitchOn } from '../../model/kindValues';
 import type { BrowseHandlers } from './editors/editorProps';
 import { ValueEditor } from './editors/ValueEditor';
 import { FlagCopyChip } from './FlagCopyChip';
@@ -48,9 +48,11 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
   const [detailsOpen, setDetailsOpen] = useState(false);
   const shown = shownValue(flag, value);
   const details = flag.detailedHelp ? flag.detailedHelp : flag.description;
-  // A switch turned on means the option is wanted: for a boolean that is the value true.
+  // A switch turned on means the option is wanted: a bare switch becomes true, a
+  // paired one without a chosen form writes the form it is named after.
   const toggle = (enabled: boolean) => {
-    if (enabled && flag.type === 'boolean' && !switchValueIsOn(flag, shown)) props.onChangeValue(true);
+    const wanted = enabled ? valueOnSwitchOn(flag, shown) : undefined;
+    if (wanted !== undefined) props.onChangeValue(wanted);
     onToggle(enabled);
   };
 
@@ -116,7 +118,7 @@ export const FlagCard = memo(function FlagCard(props: FlagCardProps) {
           <span className="truncate" style={{ color: 'var(--text-muted)' }} data-testid="flag-default">
             Default:{' '}
             <b className="font-mono" style={{ color: 'var(--text-secondary)' }}>
-              {formatDefault(flag.defaultValue)}
+              {formatDefault(flag)}
             </b>
           </span>
         )}

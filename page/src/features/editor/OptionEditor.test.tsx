@@ -2,7 +2,7 @@ import { act, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileFilter } from '../../catalogue';
 import { mergeImportedFlags, parseHelpText } from '../helpingest';
-import serverHelp from '../helpingest/fixtures/help-llama-server.txt?raw';
+import serverHelp from '../helpingest/fixtures/b4748/help-llama-server.txt?raw';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { SettingsProvider, useLiveSettings } from '../../model/SettingsProvider';
 import type { Settings, SettingsDeps } from '../../model/useSettings';
@@ -106,12 +106,46 @@ describe('editing switches an option on', () => {
     const pressed = (el: Element) => el.getAttribute('aria-pressed');
     expect([pressed(inCard('mlock', 'bool-enabled')), pressed(inCard('mlock', 'bool-omitted'))]).toEqual(['true', 'false']);
     const entries = () => [...card('split_mode').querySelectorAll('[data-testid="enum-entry"]')].map(pressed);
-    expect(card('split_mode').textContent).toContain('layerrownone');
-    expect(entries()).toEqual(['false', 'false', 'false']);
+    expect(card('split_mode').textContent).toContain('layerrownonetensor');
+    expect(entries()).toEqual(['false', 'false', 'false', 'false']);
     click(inCard('mlock', 'flag-switch'));
     expect([pressed(inCard('mlock', 'bool-enabled')), pressed(inCard('mlock', 'bool-omitted'))]).toEqual(['false', 'true']);
     click(inCard('split_mode', 'flag-switch'));
-    expect(entries()).toEqual(['false', 'true', 'false']);
+    expect(entries()).toEqual(['false', 'true', 'false', 'false']);
+  });
+
+  it('offers both forms of a paired switch and writes the chosen one', () => {
+    mount({}, {});
+    const pressed = () =>
+      [...card('jinja').querySelectorAll('button[aria-pressed]')].map((b) => [b.textContent, b.getAttribute('aria-pressed')]);
+    const line = () => buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '');
+    expect(pressed()).toEqual([
+      ['--jinja', 'false'],
+      ['--no-jinja', 'false'],
+      ['Omitted', 'true'],
+    ]);
+    expect(inCard('jinja', 'flag-default').textContent).toBe('Default: --jinja');
+    click([...card('jinja').querySelectorAll('[data-testid="paired-form"]')][1]);
+    expect(state('jinja')).toEqual({ value: false, on: true });
+    expect(line()).toEqual(['--no-jinja']);
+    click(inCard('jinja', 'paired-omitted'));
+    expect(state('jinja')).toEqual({ value: false, on: false });
+    expect(line()).toEqual([]);
+    // Switched on again, it keeps the form chosen last.
+    click(inCard('jinja', 'flag-switch'));
+    expect(pressed()).toEqual([
+      ['--jinja', 'false'],
+      ['--no-jinja', 'true'],
+      ['Omitted', 'false'],
+    ]);
+    expect(line()).toEqual(['--no-jinja']);
+  });
+
+  it('shows a value stored for an earlier kind of the option as its kind of today', () => {
+    mount({ cpu_strict: true, cache_ram: true }, { cpu_strict: true, cache_ram: true });
+    const chosen = [...card('cpu_strict').querySelectorAll('[data-testid="enum-entry"]')].map((b) => b.getAttribute('aria-pressed'));
+    expect(chosen).toEqual(['false', 'true']);
+    expect((inCard('cache_ram', 'number-field') as HTMLInputElement).value).toBe('8192');
   });
 
   it.each([
@@ -120,13 +154,13 @@ describe('editing switches an option on', () => {
     [undefined, true, true],
     [true, true, true],
   ])('the switch of a boolean stored as %j turns it on with the value true', (stored, afterOn, afterOff) => {
-    mount(stored === undefined ? {} : { cache_ram: stored });
-    click(inCard('cache_ram', 'flag-switch'));
-    expect(state('cache_ram')).toEqual({ value: afterOn, on: true });
-    expect(inCard('cache_ram', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
-    expect(buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '')).toEqual(['--cache-ram']);
-    click(inCard('cache_ram', 'flag-switch'));
-    expect(state('cache_ram')).toEqual({ value: afterOff, on: false });
+    mount(stored === undefined ? {} : { mlock: stored });
+    click(inCard('mlock', 'flag-switch'));
+    expect(state('mlock')).toEqual({ value: afterOn, on: true });
+    expect(inCard('mlock', 'bool-enabled').getAttribute('aria-pressed')).toBe('true');
+    expect(buildCommandArgs(settings.flags, settings.flagValues, settings.enabledFlags, '')).toEqual(['--mlock']);
+    click(inCard('mlock', 'flag-switch'));
+    expect(state('mlock')).toEqual({ value: afterOff, on: false });
   });
 
   it('shows and writes the preset\'s Flash Attention "on" as the switch of an older build whose help was imported', () => {
@@ -204,7 +238,7 @@ describe('sidebar and grid', () => {
     useWholeCatalogue();
     mount({}, { temp: true, gone_custom: true, port: false });
     expect(q('active-count').textContent).toBe('Active: 2 flags');
-    expect(q('category-all').textContent).toContain('(102)');
+    expect(q('category-all').textContent).toContain('(93)');
     expect(q('category-custom')).toBeNull();
     expect(q('category-sampling').querySelector('[data-testid="category-enabled"]')!.textContent).toBe('1');
 
@@ -214,7 +248,7 @@ describe('sidebar and grid', () => {
     expect(q('no-match').textContent).toBe('No options matching "-ngl"');
     expect(q('grid-heading').textContent).toBe('model Parameters');
     click(q('clear-filter'));
-    expect(q('grid-count').textContent).toBe('Showing 11 configurable command-line parameters');
+    expect(q('grid-count').textContent).toBe('Showing 10 configurable command-line parameters');
 
     typeInto(q('search-field'), 'lora');
     act(() => showEditor(false));

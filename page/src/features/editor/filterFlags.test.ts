@@ -10,7 +10,7 @@ describe('filterFlags', () => {
   it.each([
     ['all', '', DEFAULT_FLAGS.length],
     ['all', '   ', DEFAULT_FLAGS.length],
-    ['gpu', '', 12],
+    ['gpu', '', 10],
     ['custom', '', 0],
     ['gpu', 'ctx', 0],
   ])('category %j and search %j show %i options', (category, query, count) => {
@@ -20,6 +20,8 @@ describe('filterFlags', () => {
   it('matches the search as typed in name, flags and description, never in the long help', () => {
     expect(ids(filterFlags(DEFAULT_FLAGS, 'all', '-ngl'))).toEqual(['n_gpu_layers', 'n_gpu_layers_draft']);
     expect(ids(filterFlags(DEFAULT_FLAGS, 'all', 'SIZE (TOKENS'))).toEqual(['ctx_size']);
+    // A paired switch is found by its opposite form too.
+    expect(ids(filterFlags(DEFAULT_FLAGS, 'all', '--no-jinja'))).toEqual(['jinja']);
     const trailing = filterFlags(DEFAULT_FLAGS, 'all', 'ctx ');
     for (const f of trailing) expect(`${f.name} ${f.flag} ${f.short ?? ''} ${f.description}`.toLowerCase()).toContain('ctx ');
     expect(trailing.length).toBeLessThan(filterFlags(DEFAULT_FLAGS, 'all', 'ctx').length);

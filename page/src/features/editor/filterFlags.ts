@@ -1,6 +1,7 @@
 import type { FlagDefinition, FlagValue } from '../../catalogue';
 import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
 import { isBlankText } from '../../lib/text';
+import { valueForKind } from '../../model/kindValues';
 
 /** The category selection that shows every option. */
 export const ALL_CATEGORIES = 'all';
@@ -10,8 +11,8 @@ export const FLAG_COPY_FEEDBACK_MS = 1500;
 
 /**
  * The options to show, in list order: those of the chosen category (or all),
- * whose name, flag, short flag or description holds the search text as typed,
- * in any case. A search text of blanks only filters nothing.
+ * whose name, flag, short flag, opposite form or description holds the search
+ * text as typed, in any case. A search text of blanks only filters nothing.
  */
 export function filterFlags(flags: FlagList, activeCategory: string, searchQuery: string): FlagDefinition[] {
   const query = searchQuery.toLowerCase();
@@ -23,6 +24,7 @@ export function filterFlags(flags: FlagList, activeCategory: string, searchQuery
       flag.name.toLowerCase().includes(query) ||
       flag.flag.toLowerCase().includes(query) ||
       (flag.short !== undefined && flag.short.toLowerCase().includes(query)) ||
+      (flag.offFlag !== undefined && flag.offFlag.toLowerCase().includes(query)) ||
       flag.description.toLowerCase().includes(query)
     );
   });
@@ -56,11 +58,13 @@ export function isOn(enabledFlags: EnabledFlags, id: string): boolean {
   return enabledFlags[id] === true;
 }
 
-/** The stored entry when one exists (also an empty text, 0 or false), else the default, else the empty text. */
+/**
+ * The stored entry when one exists (also an empty text, 0 or false), else the
+ * default, read as the option's kind (a switch's stored true shows as the "1" of
+ * a 0/1 choice); the empty text when that gives nothing.
+ */
 export function shownValue(flag: FlagDefinition, value: FlagValue | undefined): FlagValue {
-  if (value !== undefined) return value;
-  if (flag.defaultValue !== undefined) return flag.defaultValue;
-  return '';
+  return valueForKind(flag, value !== undefined ? value : flag.defaultValue) ?? '';
 }
 
 /** What a text field shows: nothing for an empty text, 0 or false. */
@@ -68,8 +72,14 @@ export function textFieldValue(shown: FlagValue): string {
   return shown === '' || shown === 0 || shown === false ? '' : String(shown);
 }
 
-/** The default as the card's footer writes it: "true"/"false", numbers in their shortest form. */
-export function formatDefault(value: FlagValue): string {
+/**
+ * The default as the card's footer writes it: "true"/"false", numbers in their
+ * shortest form; for a paired switch the form it writes.
+ */
+export function formatDefault(flag: FlagDefinition): string {
+  const value = flag.defaultValue;
+  if (value === undefined) return '';
+  if (flag.type === 'paired' && typeof value === 'boolean') return (value ? flag.flag : flag.offFlag) ?? String(value);
   return String(value);
 }
 

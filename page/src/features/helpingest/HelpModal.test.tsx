@@ -5,7 +5,8 @@ import type { FlagDefinition } from '../../catalogue';
 import { HelpModal } from './HelpModal';
 import { click, pressKey, typeInto, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
-import serverHelp from './fixtures/help-llama-server.txt?raw';
+import serverHelp from './fixtures/b4748/help-llama-server.txt?raw';
+import todayServerHelp from './fixtures/2026-08/help-llama-server.txt?raw';
 
 let dom: DomMount;
 let setOpen: (open: boolean) => void;
@@ -62,14 +63,26 @@ describe('HelpModal', () => {
     expect(q('help-run')!.textContent).toBe('Run --help');
   });
 
-  it('counts the options of a real llama-server help and imports as many records', async () => {
+  it.each([
+    // Of the option lines, those of --help, --version and the like only print and exit.
+    ['b4748', serverHelp, 143],
+    ['2026-08', todayServerHelp, 240],
+  ])('counts the options of a real %s llama-server help and imports as many records', async (_build, help, count) => {
+    extractHelp.mockResolvedValue({ success: true, output: help });
+    await mount('/opt/llama/llama-server');
+    await runHelp();
+    expect(status()).toEqual(['success', `Successfully extracted ${count} options from binary!`]);
+    click(q('help-import'));
+    expect(importFlags.mock.calls[0][0]).toHaveLength(count);
+  });
+
+  it('drops the status line once the text it describes is edited or replaced', async () => {
     extractHelp.mockResolvedValue({ success: true, output: serverHelp });
     await mount('/opt/llama/llama-server');
     await runHelp();
-    // 150 lines begin with a hyphen; three of them are the "----- ... -----" section rules.
-    expect(status()).toEqual(['success', 'Successfully extracted 147 options from binary!']);
-    click(q('help-import'));
-    expect(importFlags.mock.calls[0][0]).toHaveLength(147);
+    expect(status()?.[0]).toBe('success');
+    typeInto(q('help-text'), '--only-this N   one option');
+    expect(q('help-status')).toBeNull();
   });
 
   it.each([
@@ -124,7 +137,8 @@ describe('HelpModal', () => {
 
     act(() => setOpen(true));
     expect((q('help-text') as HTMLTextAreaElement).value).toBe('-c, --ctx-size N   size of the prompt context');
-    expect(status()).toEqual(['error', 'Could not identify valid flag patterns in text.']);
+    // The error told of the text before it; typing the new one dropped it.
+    expect(q('help-status')).toBeNull();
   });
 
   it('closes on Escape, Cancel and the X, keeping text and status', async () => {

@@ -163,7 +163,11 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
           <textarea
             rows={10}
             value={helpText}
-            onChange={(event) => setHelpText(event.target.value)}
+            onChange={(event) => {
+              // The status line tells of the text it was made for; another text makes it stale.
+              setHelpText(event.target.value);
+              setIngestStatus(null);
+            }}
             placeholder={PASTE_PLACEHOLDER}
             spellCheck={false}
             className="w-full resize-y rounded border px-3 py-2 font-mono text-[11px] leading-relaxed outline-none focus:border-[color:var(--accent-border)]"

@@ -4,8 +4,10 @@ import type { FlagDefinition, FlagValue } from '../../catalogue';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { mergeImportedFlags } from './importFlags';
 import { parseHelpText } from './parseHelpText';
-import cliHelp from './fixtures/help-llama-cli.txt?raw';
-import serverHelp from './fixtures/help-llama-server.txt?raw';
+import cliHelp from './fixtures/b4748/help-llama-cli.txt?raw';
+import serverHelp from './fixtures/b4748/help-llama-server.txt?raw';
+import todayCliHelp from './fixtures/2026-08/help-llama-cli.txt?raw';
+import todayServerHelp from './fixtures/2026-08/help-llama-server.txt?raw';
 
 const rec = (id: string, flag: string, extra: Partial<FlagDefinition> = {}): FlagDefinition => ({
   id,
@@ -24,6 +26,7 @@ const SAMPLE: Record<FlagDefinition['type'], (def: FlagDefinition) => FlagValue>
   directory: () => '/srv/ui',
   enum: (def) => def.options![def.options!.length - 1],
   boolean: () => true,
+  paired: () => false,
 };
 
 /** Every built-in switched on with a sample value of its own type. */
@@ -74,8 +77,17 @@ describe('mergeImportedFlags', () => {
   });
 
   it.each([
-    ['llama-server', serverHelp, ['flash_attn', 'cpu_strict']],
-    ['llama-cli', cliHelp, ['flash_attn', 'cpu_strict']],
+    // The older build: Flash Attention and the paired switches become bare switches
+    // (their off forms, written for the sample false, are gone), and "tensor" is no
+    // split mode there.
+    [
+      'b4748 llama-server',
+      serverHelp,
+      ['split_mode', 'flash_attn', 'no_kv_offload', 'no_mmap', 'cont_batching', 'no_webui', 'slots_endpoint', 'jinja'],
+    ],
+    ['b4748 llama-cli', cliHelp, ['split_mode', 'flash_attn', 'no_kv_offload', 'no_mmap', 'jinja']],
+    ['2026-08 llama-server', todayServerHelp, []],
+    ['2026-08 llama-cli', todayCliHelp, []],
   ])('importing the %s help keeps every built-in and its arguments, unless the help changes its kind', (_name, text, kindChanged) => {
     const parsed = parseHelpText(text);
     const merged = mergeImportedFlags(DEFAULT_FLAGS, parsed);
@@ -114,9 +126,28 @@ describe('mergeImportedFlags', () => {
     expect(argsOf(merged, 'cpu_strict', { cpu_strict: '1' })).toEqual(['--cpu-strict', '1']);
   });
 
-  it('keeps a built-in whose help line says less (TYPE where the catalogue lists the choices)', () => {
-    const merged = mergeImportedFlags(DEFAULT_FLAGS, parseHelpText(serverHelp));
-    for (const id of ['cache_type_k', 'numa', 'webui_path', 'slots_endpoint', 'model', 'port', 'host']) {
+  it('turns a paired line to the form a record already writes, so its stored value keeps its meaning', () => {
+    // An option imported from a help that had only "--no-context-shift", stored true.
+    const older = rec('no_context_shift', '--no-context-shift', { type: 'boolean', defaultValue: false });
+    const [merged] = mergeImportedFlags([older], parseHelpText(todayServerHelp)).filter((r) => r.id === 'no_context_shift');
+    expect(merged).toMatchObject({ flag: '--no-context-shift', offFlag: '--context-shift', type: 'paired', defaultValue: true });
+    expect(argsOf([merged], 'no_context_shift', { no_context_shift: true })).toEqual(['--no-context-shift']);
+    expect(argsOf([merged], 'no_context_shift', { no_context_shift: false })).toEqual(['--context-shift']);
+
+    // The older build's help makes the paired built-ins bare switches; today's makes them paired again.
+    const back = mergeImportedFlags(mergeImportedFlags(DEFAULT_FLAGS, parseHelpText(serverHelp)), parseHelpText(todayServerHelp));
+    for (const id of ['no_mmap', 'jinja', 'no_kv_offload']) {
+      expect(
+        back.find((r) => r.id === id),
+        id,
+      ).toEqual(DEFAULT_FLAGS.find((r) => r.id === id));
+    }
+    expect(back.find((r) => r.id === 'flash_attn')).toMatchObject({ type: 'enum', options: ['on', 'off', 'auto'] });
+  });
+
+  it('keeps a built-in whose help line says no more (a number where the catalogue lists the choices)', () => {
+    const merged = mergeImportedFlags(DEFAULT_FLAGS, parseHelpText(todayServerHelp));
+    for (const id of ['mirostat', 'webui_path', 'slots_endpoint', 'jinja', 'no_mmap', 'model', 'port', 'host']) {
       expect(merged.find((r) => r.id === id)).toBe(DEFAULT_FLAGS.find((r) => r.id === id));
     }
   });

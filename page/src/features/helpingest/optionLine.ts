@@ -45,21 +45,24 @@ function separatorEnd(line: string, at: number): number {
 }
 
 const BRACKET_PAIRS: Record<string, string> = { ')': '(', ']': '[', '}': '{', '>': '<' };
+const PLACEHOLDER_CHARS = /^[A-Za-z0-9_\-|.<>[\]{},/:=+()'"*;]+$/;
 
 /**
- * One word of a placeholder: "N", "FNAME", "<0|1>", "{none,layer,row}",
- * "<user>/<model>[:quant]", "TOKEN_ID(+/-)BIAS", "lo-hi". Its brackets
- * balance, and a plain lower-case word (a description's first word) is none.
+ * Takes one word of a placeholder: "N", "FNAME", "<0|1>", "{none,layer,row}",
+ * "<user>/<model>[:quant]", "TOKEN_ID(+/-)BIAS", "lo-hi". `open` holds the
+ * brackets still open from the words before, so that a bracketed part may hold
+ * blanks ("<tensor name pattern>=<buffer type>,..."). Outside brackets a plain
+ * lower-case word (a description's first word) is none. False when the word
+ * does not fit; `open` is then of no further use.
  */
-function isPlaceholderWord(word: string): boolean {
-  if (!/^[A-Za-z0-9_\-|.<>[\]{},/:=+()'"*;]+$/.test(word)) return false;
-  if (/^[a-z]+$/.test(word)) return false;
-  const open: string[] = [];
+function takePlaceholderWord(word: string, open: string[]): boolean {
+  if (!PLACEHOLDER_CHARS.test(word)) return false;
+  if (open.length === 0 && /^[a-z]+$/.test(word)) return false;
   for (const c of word) {
     if ('([{<'.includes(c)) open.push(c);
     else if (c in BRACKET_PAIRS && open.pop() !== BRACKET_PAIRS[c]) return false;
   }
-  return open.length === 0;
+  return true;
 }
 
 /**
@@ -98,21 +101,27 @@ export function readOptionLine(line: string): OptionLine | null {
   const direct = separatorEnd(line, at);
   if (direct >= 0) return record('', line.slice(direct));
 
-  // One blank, then the placeholder's words up to a separator or the end.
+  // One blank, then the placeholder's words up to a separator or the end, with
+  // every bracket closed.
   const words: string[] = [];
+  const open: string[] = [];
   let i = at + 1;
   while (i < line.length) {
     let end = i;
     while (end < line.length && !isBlankChar(line[end])) end++;
     const word = line.slice(i, end);
-    if (words.length > 0 && (word === ':' || word === '-')) {
+    if (words.length > 0 && open.length === 0 && (word === ':' || word === '-')) {
       return record(words.join(' '), line.slice(skipBlanks(line, end)));
     }
-    if (!isPlaceholderWord(word)) return null;
+    if (!takePlaceholderWord(word, open)) return null;
     words.push(word);
     const next = skipBlanks(line, end);
-    if (next === line.length) return record(words.join(' '), '');
-    if (next - end >= 2) return record(words.join(' '), line.slice(next));
+    if (open.length === 0) {
+      if (next === line.length) return record(words.join(' '), '');
+      if (next - end >= 2) return record(words.join(' '), line.slice(next));
+    } else if (next - end >= 2 || next === line.length) {
+      return null;
+    }
     i = next;
   }
   return null;

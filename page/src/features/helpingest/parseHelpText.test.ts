@@ -3,9 +3,11 @@ import { CATEGORIES } from '../../catalogue';
 import { inferFlagType } from './inferFlagType';
 import { labelFromFlag, normalizeFlag, parseHelpText } from './parseHelpText';
 import { readOptionLine } from './optionLine';
-// Real `--help` output of llama-server and llama-cli, build 4748.
-import cliHelp from './fixtures/help-llama-cli.txt?raw';
-import serverHelp from './fixtures/help-llama-server.txt?raw';
+// Real `--help` output of llama-server and llama-cli, build 4748 and a build of August 2026.
+import cliHelp from './fixtures/b4748/help-llama-cli.txt?raw';
+import serverHelp from './fixtures/b4748/help-llama-server.txt?raw';
+import todayCliHelp from './fixtures/2026-08/help-llama-cli.txt?raw';
+import todayServerHelp from './fixtures/2026-08/help-llama-server.txt?raw';
 
 const PASTE_EXAMPLE = [
   'usage: llama-server [options]',
@@ -20,22 +22,26 @@ const byId = (records: ReturnType<typeof parseHelpText>, id: string) => records.
 
 /** The option lines of a real help text: a flag form at the start of the line (rule lines are not). */
 const optionLines = (text: string) => text.split('\n').filter((line) => /^--?[A-Za-z0-9]/.test(line));
-const lastLongForm = (line: string) =>
-  /^(?:-[\w.-]+,\s*)*-[\w.-]+/
-    .exec(line)![0]
-    .match(/--[\w.-]+/g)!
-    .at(-1);
+const formsOf = (line: string) => /^(?:-[\w.-]+,\s*)*-[\w.-]+/.exec(line)![0];
+const longForms = (line: string) => formsOf(line).match(/--[\w.-]+/g)!;
+/** The lines of the options that print something and exit: `--help`, `--version` and the like. */
+const printsAndExits = (line: string) => /--(help|version|completion-bash|cache-list|list-devices)\b/.test(formsOf(line));
 
 describe('parseHelpText on real llama.cpp help texts', () => {
   const server = parseHelpText(serverHelp);
   const cli = parseHelpText(cliHelp);
 
   it.each([
-    ['llama-server', serverHelp, server],
-    ['llama-cli', cliHelp, cli],
-  ] as const)('%s: one record per option line, in the lines order, filed under known categories', (_name, text, records) => {
+    ['b4748 llama-server', serverHelp, server, 4],
+    ['b4748 llama-cli', cliHelp, cli, 4],
+    ['2026-08 llama-server', todayServerHelp, parseHelpText(todayServerHelp), 5],
+    ['2026-08 llama-cli', todayCliHelp, parseHelpText(todayCliHelp), 5],
+  ] as const)('%s: one record per option line, in the lines order, but for those that print and exit', (_name, text, records, printing) => {
     const lines = optionLines(text);
-    expect(records.map((r) => r.flag)).toEqual(lines.map(lastLongForm));
+    const kept = lines.filter((line) => !printsAndExits(line));
+    expect(lines.length - kept.length).toBe(printing);
+    expect(records).toHaveLength(kept.length);
+    records.forEach((r, i) => expect(r.aliases ?? [r.flag]).toEqual(longForms(kept[i])));
     const categoryIds = new Set(CATEGORIES.map((c) => c.id));
     for (const r of records) {
       expect(categoryIds.has(r.category)).toBe(true);
@@ -60,8 +66,6 @@ describe('parseHelpText on real llama.cpp help texts', () => {
 
   it.each([
     // id, flag, short, category, type, default, options
-    ['usage', '--usage', '-h', 'custom', 'boolean', false, undefined],
-    ['version', '--version', undefined, 'custom', 'boolean', false, undefined],
     ['threads', '--threads', '-t', 'performance', 'number', -1, undefined],
     ['threads_batch', '--threads-batch', '-tb', 'performance', 'number', 0, undefined],
     ['cpu_range', '--cpu-range', '-Cr', 'custom', 'string', '', undefined],
@@ -73,10 +77,18 @@ describe('parseHelpText on real llama.cpp help texts', () => {
     ['escape', '--escape', '-e', 'custom', 'boolean', true, undefined],
     ['rope_scaling', '--rope-scaling', undefined, 'custom', 'enum', 'none', ['none', 'linear', 'yarn']],
     ['yarn_beta_fast', '--yarn-beta-fast', undefined, 'custom', 'number', 32, undefined],
-    ['cache_type_k', '--cache-type-k', '-ctk', 'context', 'string', 'f16', undefined],
+    [
+      'cache_type_k',
+      '--cache-type-k',
+      '-ctk',
+      'context',
+      'enum',
+      'f16',
+      ['f32', 'f16', 'bf16', 'q8_0', 'q4_0', 'q4_1', 'iq4_nl', 'q5_0', 'q5_1'],
+    ],
+    ['numa', '--numa', undefined, 'custom', 'enum', 'distribute', ['distribute', 'isolate', 'numactl']],
     ['mlock', '--mlock', undefined, 'custom', 'boolean', false, undefined],
     ['device', '--device', '-dev', 'custom', 'string', '', undefined],
-    ['list_devices', '--list-devices', undefined, 'custom', 'boolean', false, undefined],
     ['n_gpu_layers', '--n-gpu-layers', '-ngl', 'custom', 'number', 0, undefined],
     ['split_mode', '--split-mode', '-sm', 'custom', 'enum', 'none', ['none', 'layer', 'row']],
     ['check_tensors', '--check-tensors', undefined, 'custom', 'boolean', false, undefined],
@@ -153,11 +165,64 @@ describe('parseHelpText on real llama.cpp help texts', () => {
   });
 });
 
+describe("parseHelpText on today's llama-server help", () => {
+  const today = parseHelpText(todayServerHelp);
+
+  it.each([
+    // id, flag, offFlag, short, default
+    ['context_shift', '--context-shift', '--no-context-shift', undefined, false],
+    ['jinja', '--jinja', '--no-jinja', undefined, true],
+    ['kv_offload', '--kv-offload', '--no-kv-offload', '-kvo', true],
+    ['webui', '--webui', '--no-webui', '--ui', true],
+    ['mmproj_auto', '--mmproj-auto', '--no-mmproj-auto', undefined, true],
+    ['perf', '--perf', '--no-perf', undefined, false],
+    ['cont_batching', '--cont-batching', '--no-cont-batching', '-cb', true],
+    // "enabled if number of slots is auto": no default to take.
+    ['kv_unified', '--kv-unified', '--no-kv-unified', '-kvu', undefined],
+    ['mmap', '--mmap', '--no-mmap', undefined, undefined],
+  ])('a line with both forms gives one paired option: %s', (id, flag, offFlag, short, defaultValue) => {
+    const r = byId(today, id)!;
+    expect({ type: r.type, flag: r.flag, offFlag: r.offFlag, short: r.short, defaultValue: r.defaultValue }).toEqual({
+      type: 'paired',
+      flag,
+      offFlag,
+      short,
+      defaultValue,
+    });
+    expect(today.some((other) => other.flag === offFlag)).toBe(false);
+  });
+
+  it.each([
+    ['reasoning', ['on', 'off', 'auto'], 'auto'],
+    ['log_colors', ['on', 'off', 'auto'], 'auto'],
+    ['flash_attn', ['on', 'off', 'auto'], 'auto'],
+    ['fit', ['on', 'off'], 'on'],
+    ['split_mode', ['none', 'layer', 'row', 'tensor'], 'none'],
+    ['load_mode', ['none', 'mmap', 'mlock', 'mmap+mlock', 'dio'], 'mmap'],
+  ])('reads the choices and the quoted or stated default of %s', (id, options, defaultValue) => {
+    expect(byId(today, id)).toMatchObject({ type: 'enum', options, defaultValue });
+  });
+
+  it('reads a placeholder with blanks inside its brackets, the description on the next line', () => {
+    const r = byId(today, 'override_tensor')!;
+    expect(r).toMatchObject({ flag: '--override-tensor', short: '-ot', type: 'string', defaultValue: '' });
+    expect(r.detailedHelp).toBe('override tensor buffer type\n(env: LLAMA_ARG_OVERRIDE_TENSOR)');
+    expect(byId(today, 'override_tensor_draft')?.description).toBe('override tensor buffer type for draft model');
+  });
+
+  it('keeps a description going over a line of blanks, and leaves out what only prints and exits', () => {
+    expect(byId(today, 'load_mode')!.detailedHelp!.split('\n').at(-1)).toBe('(env: LLAMA_ARG_LOAD_MODE)');
+    for (const id of ['help', 'usage', 'version', 'cache_list', 'completion_bash', 'list_devices'])
+      expect(byId(today, id), id).toBeUndefined();
+    // "then exit when done" describes a run, not a print.
+    expect(byId(parseHelpText(todayCliHelp), 'single_turn')).toMatchObject({ type: 'boolean' });
+  });
+});
+
 describe('parseHelpText on small texts', () => {
-  it('reads the paste area example as three records', () => {
+  it('reads the paste area example as two records: its --help only prints and exits', () => {
     const records = parseHelpText(PASTE_EXAMPLE);
     expect(records.map((r) => [r.id, r.short, r.category, r.type, r.defaultValue])).toEqual([
-      ['help', '-h', 'custom', 'boolean', false],
       ['model', '-m', 'custom', 'file', ''],
       ['ctx_size', '-c', 'context', 'number', 0],
     ]);

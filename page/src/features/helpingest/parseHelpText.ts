@@ -1,3 +1,4 @@
+import { unknownKind } from '../../catalogue';
 import type { FlagDefinition, FlagType, FlagValue } from '../../catalogue';
 import { inferFlagType } from './inferFlagType';
 import { readOptionLine } from './optionLine';
@@ -13,6 +14,10 @@ export interface DraftFlag {
   category?: string;
   type: FlagType;
   options?: readonly string[];
+  /** The opposite form of a "paired" record. */
+  offFlag?: string;
+  /** The line's placeholder ("N", "TYPE"); empty when it has none. */
+  placeholder?: string;
   description: string;
   detailedHelp: string;
   /** Every long form of the line when it had more than one ("--embedding, --embeddings"). */
@@ -43,45 +48,78 @@ export function idFromFlag(flag: string): string {
 /** Server defaults that mean "nothing given": such a text is no value to write. */
 const NO_VALUE_WORDS = new Set(['none', 'unused', 'disabled', 'enabled', 'empty', 'unset']);
 const NUMBER_TEXT = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
+/** How a help text states a switch's default. */
+const TRUE_WORDS = new Set(['true', 'enabled', 'on', 'yes']);
+const FALSE_WORDS = new Set(['false', 'disabled', 'off', 'no']);
 
-/** The text after the first "default:" of a description, up to a comma or a closing parenthesis. */
+/**
+ * The text after the first "default:" of a description: a quoted text standing
+ * alone without its quotes ("default: 'auto'" gives auto), otherwise up to a
+ * comma or a closing parenthesis.
+ */
 function statedDefault(description: string): string | null {
-  const match = /\bdefault:[ \t]*([^,)]*)/i.exec(description);
-  const stated = match?.[1];
-  return stated === undefined ? null : trimBlanks(stated);
+  const match = /\bdefault:[ \t]*(?:(["'`])(.*?)\1[ \t]*(?=$|[,;()])|([^,)]*))/i.exec(description);
+  if (!match) return null;
+  return trimBlanks(match[2] ?? match[3] ?? '');
 }
 
 /**
  * The record's default: the "(default: X)" of its description when X fits
  * the type, else false for a switch, 0 for a number, the first choice of an
- * enum and the empty text otherwise.
+ * enum and the empty text otherwise. A paired switch takes the stated default
+ * when it reads as on or off, and has none otherwise.
  */
-function defaultFor(record: DraftFlag): FlagValue {
+function defaultFor(record: DraftFlag): FlagValue | undefined {
   const stated = statedDefault(record.description);
-  if (record.type === 'boolean') {
-    if (stated === 'true') return true;
-    return false;
+  const word = stated?.toLowerCase() ?? '';
+  switch (record.type) {
+    case 'boolean':
+      return stated === 'true';
+    case 'paired':
+      if (TRUE_WORDS.has(word)) return true;
+      return FALSE_WORDS.has(word) ? false : undefined;
+    case 'number':
+      return stated !== null && NUMBER_TEXT.test(stated) ? Number(stated) : 0;
+    case 'enum':
+      return record.options?.find((option) => option === word) ?? record.options?.[0] ?? '';
+    case 'string':
+    case 'file':
+    case 'directory': {
+      if (stated === null) return '';
+      if (stated === '' || /\s/.test(stated) || NO_VALUE_WORDS.has(word)) return '';
+      return stated;
+    }
+    default:
+      return unknownKind(record.type);
   }
-  if (record.type === 'number') {
-    return stated !== null && NUMBER_TEXT.test(stated) ? Number(stated) : 0;
-  }
-  const firstOption = record.options?.[0];
-  if (record.options && firstOption !== undefined) {
-    const choice = stated === null ? undefined : record.options.find((option) => option === stated.toLowerCase());
-    return choice ?? firstOption;
-  }
-  if (stated === null) return '';
-  const text = stated.replace(/^(["'`])(.*)\1$/, '$2');
-  if (text === '' || /\s/.test(text) || NO_VALUE_WORDS.has(text.toLowerCase())) return '';
-  return text;
+}
+
+/**
+ * The choices that a word placeholder ("TYPE", "MODE") lists in its help: the
+ * "- word: what it does" lines under it, or an "allowed values: a, b, c" line.
+ * Null unless there are two or more and the stated default, if any, is one of them.
+ */
+function listedChoices(record: DraftFlag): string[] | null {
+  if (!/^[A-Z][A-Z_]*$/.test(record.placeholder ?? '')) return null;
+  const lines = record.detailedHelp.split('\n');
+  let choices = lines.flatMap((line) => /^- ([A-Za-z0-9_.+-]+):/.exec(line)?.[1] ?? []);
+  const allowed = lines.map((line) => /^allowed values: (.+)$/i.exec(line)?.[1]).find((found) => found !== undefined);
+  if (choices.length < 2 && allowed !== undefined) choices = allowed.split(',').map(trimBlanks);
+  if (choices.length < 2 || choices.some((choice) => !/^[A-Za-z0-9_.+-]+$/.test(choice))) return null;
+  const stated = statedDefault(record.description);
+  return stated === null || choices.includes(stated) ? choices : null;
 }
 
 /**
  * The finished record: every field kept, the description falling back to
- * "Custom flag argument" when empty, and the default value settled by type.
- * The category stands in only for a record that has none of its own.
+ * "Custom flag argument" when empty, a text option whose help lists its
+ * choices read as an enum, and the default value settled by type. The
+ * category stands in only for a record that has none of its own.
  */
-export function normalizeFlag(record: DraftFlag, category: string): ParsedFlag {
+export function normalizeFlag(draft: DraftFlag, category: string): ParsedFlag {
+  const choices = draft.type === 'string' ? listedChoices(draft) : null;
+  const record: DraftFlag = choices ? { ...draft, type: 'enum', options: choices } : draft;
+  const defaultValue = defaultFor(record);
   const finished: {
     -readonly [K in keyof ParsedFlag]: ParsedFlag[K];
   } = {
@@ -92,27 +130,69 @@ export function normalizeFlag(record: DraftFlag, category: string): ParsedFlag {
     category: record.category ?? category,
     type: record.type,
     ...(record.options !== undefined ? { options: record.options } : {}),
+    ...(record.offFlag !== undefined ? { offFlag: record.offFlag } : {}),
     description: record.description === '' ? FALLBACK_DESCRIPTION : record.description,
     detailedHelp: record.detailedHelp,
-    defaultValue: defaultFor(record),
+    ...(defaultValue !== undefined ? { defaultValue } : {}),
     ...(record.aliases !== undefined ? { aliases: record.aliases } : {}),
   };
   return finished;
 }
 
+/** Long forms of options that only print something and end the program: nothing to start a server with. */
+const PRINT_AND_EXIT_FLAGS = new Set([
+  '--help',
+  '--usage',
+  '--version',
+  '--license',
+  '--completion-bash',
+  '--cache-list',
+  '--list-devices',
+]);
+
+/** Whether an option line is one of those: a known form, or a description that prints or shows and exits. */
+function printsAndExits(longForms: readonly string[], description: string): boolean {
+  return longForms.some((form) => PRINT_AND_EXIT_FLAGS.has(form)) || /^(print|show)\b.*\band exit\b/i.test(description);
+}
+
+const NEGATION = '--no-';
+
+/**
+ * The two forms of a line that lists an option and its opposite
+ * ("--jinja, --no-jinja", "--ui, --webui, --no-ui, --no-webui"): the last
+ * positive form that has its "--no-" twin on the line (else the last positive
+ * form), and that twin (else the last negative form). Null for any other line.
+ */
+function pairedForms(longForms: readonly string[]): { on: string; off: string } | null {
+  const negatives = longForms.filter((form) => form.startsWith(NEGATION));
+  const positives = longForms.filter((form) => !form.startsWith(NEGATION));
+  if (negatives.length === 0 || positives.length === 0) return null;
+  const twinned = positives.filter((form) => negatives.includes(NEGATION + form.slice(2)));
+  const on = twinned.at(-1) ?? positives.at(-1)!;
+  const twin = NEGATION + on.slice(2);
+  return { on, off: negatives.includes(twin) ? twin : negatives.at(-1)! };
+}
+
+/** The draft record of an option line, or null for any other line. */
 function draftFromLine(line: string, category: string): DraftFlag | null {
   const option = readOptionLine(line);
   if (!option) return null;
   const description = trimBlanks(option.description);
-  const { type, options } = inferFlagType(option.placeholder, option.flag, description);
+  const paired = option.placeholder === '' ? pairedForms(option.longForms) : null;
+  const flag = paired ? paired.on : option.flag;
+  const { type, options } = paired ? { type: 'paired' as const, options: undefined } : inferFlagType(option.placeholder, flag, description);
+  // The first form stands as the short one unless it is one of the two that are written.
+  const short = option.short !== undefined && option.short !== flag && option.short !== paired?.off ? option.short : undefined;
   return {
-    id: idFromFlag(option.flag),
-    flag: option.flag,
-    ...(option.short !== undefined ? { short: option.short } : {}),
-    name: labelFromFlag(option.flag),
+    id: idFromFlag(flag),
+    flag,
+    ...(short !== undefined ? { short } : {}),
+    name: labelFromFlag(flag),
     category: sectionCategory(line) ?? category,
     type,
     ...(options !== undefined ? { options } : {}),
+    ...(paired ? { offFlag: paired.off } : {}),
+    placeholder: option.placeholder,
     description,
     detailedHelp: description,
     ...(option.longForms.length > 1 ? { aliases: option.longForms } : {}),
@@ -125,7 +205,8 @@ function indentOf(line: string): number {
 
 /**
  * The option records of a `--help` text, one per option line, in their order;
- * a line whose long forms are all taken already gives none.
+ * a line whose long forms are all taken already gives none, and neither does
+ * an option that only prints something and exits (`--help`, `--version`).
  *
  * An option line is one or more flag forms, a placeholder and a description;
  * the lines after it that are indented deeper (or that do not read as an
@@ -146,7 +227,7 @@ export function parseHelpText(text: string): ParsedFlag[] {
       const forms = current.aliases ?? [current.flag];
       if (!forms.some((form) => taken.has(form))) {
         for (const form of forms) taken.add(form);
-        result.push(normalizeFlag(current, section));
+        if (!printsAndExits(forms, current.description)) result.push(normalizeFlag(current, section));
       }
     }
     current = null;
@@ -158,12 +239,14 @@ export function parseHelpText(text: string): ParsedFlag[] {
 
   for (const rawLine of text.split('\n')) {
     const line = trimBlanks(rawLine);
-    if (line === '') {
+    const indent = indentOf(rawLine);
+    const open = current as DraftFlag | null;
+    // Blanks indented as deep as a description are a pause inside it; an empty line ends it.
+    if (line === '' && !(open !== null && indent > currentIndent)) {
       finishCurrent();
       continue;
     }
-    const indent = indentOf(rawLine);
-    const open = current as DraftFlag | null;
+    if (line === '') continue;
     if (open !== null && indent > currentIndent) {
       continueCurrent(open, line);
       continue;

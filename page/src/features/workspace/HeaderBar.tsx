@@ -21,6 +21,8 @@ export interface HeaderBarProps {
   /** The system answers; the chips alone draw again when they change. */
   systemInfo: SystemInfoSource;
   isRunning: boolean;
+  /** The server's last run ended with a failure. */
+  serverFailed?: boolean;
   activeTab: WorkspaceTab;
   /** The fit badge shown beside the model caption, when there is one. */
   fitBadge?: ReactNode;
@@ -192,7 +194,12 @@ export function HeaderBar(props: HeaderBarProps) {
       </div>
 
       <div className="flex items-center justify-between gap-3 border-t border-white/5 px-4 py-1.5">
-        <TabStrip activeTab={props.activeTab} onSelectTab={(tab) => actions.run(TAB_ACTIONS[tab])} isRunning={isRunning} />
+        <TabStrip
+          activeTab={props.activeTab}
+          onSelectTab={(tab) => actions.run(TAB_ACTIONS[tab])}
+          isRunning={isRunning}
+          serverFailed={props.serverFailed}
+        />
         <LiveSystemChips source={props.systemInfo} />
       </div>
     </header>

@@ -12,6 +12,8 @@ export interface MenuBarProps {
   openMenu: MenuId | null;
   onOpenMenuChange: (menu: MenuId | null) => void;
   isRunning: boolean;
+  /** How the server's last run failed ("exit code 1"); absent after a stop or while it runs. */
+  serverFailure?: string | null;
   presets: readonly Preset[];
   onApplyPreset: (preset: Preset) => void;
 }
@@ -335,6 +337,15 @@ export function MenuBar(props: MenuBarProps) {
           >
             <span className="h-1.5 w-1.5 live-pulse rounded-full bg-emerald-400" aria-hidden />
             RUNNING
+          </span>
+        ) : props.serverFailure ? (
+          <span
+            className="flex items-center gap-1.5 rounded-full border border-red-500/40 bg-red-500/10 px-2 py-0.5 font-mono text-[10px] font-bold text-red-400"
+            data-testid="status-pill"
+            data-state="failed"
+          >
+            <span className="h-1.5 w-1.5 rounded-full bg-red-400" aria-hidden />
+            FAILED ({props.serverFailure})
           </span>
         ) : (
           <span

@@ -14,6 +14,8 @@ export interface TabStripProps {
   activeTab: WorkspaceTab;
   onSelectTab: (tab: WorkspaceTab) => void;
   isRunning: boolean;
+  /** The server's last run ended with a failure: the console tab says so. */
+  serverFailed?: boolean;
 }
 
 /** The id of a work tab's button, which names the work area while that tab is shown. */
@@ -26,7 +28,7 @@ export const WORK_AREA_ID = 'work-area';
  * Only the current tab is in the Tab order; the arrow keys (and Home/End) move to
  * another tab and show it at once.
  */
-export function TabStrip({ activeTab, onSelectTab, isRunning }: TabStripProps) {
+export function TabStrip({ activeTab, onSelectTab, isRunning, serverFailed = false }: TabStripProps) {
   const buttons = useRef<Partial<Record<WorkspaceTab, HTMLButtonElement | null>>>({});
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const at = TABS.findIndex((t) => t.id === activeTab);
@@ -74,6 +76,9 @@ export function TabStrip({ activeTab, onSelectTab, isRunning }: TabStripProps) {
                 <span className="absolute inline-flex h-full w-full live-ping rounded-full bg-emerald-400 opacity-75" />
                 <span className="relative inline-flex h-2 w-2 rounded-full bg-emerald-500" />
               </span>
+            )}
+            {id === 'terminal' && !isRunning && serverFailed && (
+              <span className="inline-flex h-2 w-2 rounded-full bg-red-500" title="The server failed" data-testid="tab-failed-dot" />
             )}
           </button>
         );

@@ -1,10 +1,9 @@
-import { switchValueIsOn } from '../../../model/commandArgs';
 import type { ValueEditorProps } from './editorProps';
-import { LABEL_CLASS, LABEL_STYLE, choiceStyle } from './editorProps';
+import { LABEL_CLASS, LABEL_STYLE, choiceStyle, omittedStyle } from './editorProps';
 
 /** "Enabled" stores true and switches the option on; "Omitted" stores false and switches it off. */
-export function BooleanEditor({ flag, shown, isEnabled, onToggle, onChangeValue }: ValueEditorProps) {
-  const on = switchValueIsOn(flag, shown);
+export function BooleanEditor({ shown, isEnabled, onToggle, onChangeValue }: ValueEditorProps) {
+  const on = shown === true;
   const enabledChosen = on && isEnabled;
   const omittedChosen = !isEnabled || !on;
   return (
@@ -33,11 +32,7 @@ export function BooleanEditor({ flag, shown, isEnabled, onToggle, onChangeValue 
           onToggle(false);
         }}
         className={`rounded border px-2.5 py-1 text-[11px] font-semibold ${omittedChosen ? '' : 'opacity-50'}`}
-        style={
-          omittedChosen
-            ? { backgroundColor: 'rgba(148, 163, 184, 0.15)', borderColor: 'var(--border-medium)', color: 'var(--text-primary)' }
-            : choiceStyle(false)
-        }
+        style={omittedStyle(omittedChosen)}
         data-testid="bool-omitted"
       >
         Omitted

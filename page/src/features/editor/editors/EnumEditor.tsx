@@ -1,5 +1,6 @@
 import type { ValueEditorProps } from './editorProps';
-import { LABEL_CLASS, LABEL_STYLE, choiceStyle } from './editorProps';
+import { ChoiceButton } from './ChoiceButton';
+import { LABEL_CLASS, LABEL_STYLE } from './editorProps';
 
 /** One button per entry; a click stores the entry and switches the option on. */
 export function EnumEditor({ flag, shown, isEnabled, onToggle, onChangeValue }: ValueEditorProps) {
@@ -10,22 +11,14 @@ export function EnumEditor({ flag, shown, isEnabled, onToggle, onChangeValue }: 
       </span>
       <div className="flex flex-wrap gap-1.5">
         {(flag.options ?? []).map((entry, i) => {
-          const chosen = isEnabled && entry === shown;
+          const choose = () => {
+            onChangeValue(entry);
+            if (!isEnabled) onToggle(true);
+          };
           return (
-            <button
-              key={`${i}:${entry}`}
-              type="button"
-              aria-pressed={chosen}
-              onClick={() => {
-                onChangeValue(entry);
-                if (!isEnabled) onToggle(true);
-              }}
-              className="rounded border px-2 py-1 font-mono text-[11px] font-semibold"
-              style={choiceStyle(chosen)}
-              data-testid="enum-entry"
-            >
+            <ChoiceButton key={`${i}:${entry}`} chosen={isEnabled && entry === shown} onChoose={choose} testId="enum-entry">
               {entry}
-            </button>
+            </ChoiceButton>
           );
         })}
       </div>

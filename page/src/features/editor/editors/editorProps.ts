@@ -14,7 +14,7 @@ export interface BrowseHandlers {
 /** What every type editor of a card receives. */
 export interface ValueEditorProps extends BrowseHandlers {
   flag: FlagDefinition;
-  /** The entry of `flagValues`, else the default, else the empty text. */
+  /** The entry of `flagValues`, else the default, read as the option's kind (see `shownValue`). */
   shown: FlagValue;
   isEnabled: boolean;
   onToggle(enabled: boolean): void;
@@ -36,4 +36,11 @@ export function choiceStyle(chosen: boolean): CSSProperties {
   return chosen
     ? { backgroundColor: 'var(--accent-bg)', borderColor: 'var(--accent-border)', color: 'var(--accent)' }
     : { backgroundColor: 'var(--bg-input-subtle)', borderColor: 'var(--border-subtle)', color: 'var(--text-muted)' };
+}
+
+/** The "Omitted" button of the switch editors: grey when chosen, dimmed otherwise. */
+export function omittedStyle(chosen: boolean): CSSProperties {
+  return chosen
+    ? { backgroundColor: 'rgba(148, 163, 184, 0.15)', borderColor: 'var(--border-medium)', color: 'var(--text-primary)' }
+    : choiceStyle(false);
 }
