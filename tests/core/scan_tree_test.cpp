@@ -200,7 +200,7 @@ TEST(ScanTree, EqualRootsAreWalkedOnceAndOverlappingRootsListOnce) {
 
 TEST(ScanTree, ASourceTreesVocabularyFilesAreNoModels) {
     Fixture f;
-    const std::string home = f.home.path();
+    const std::string home = f.home.text();
     for (const char* vocab : {"ggml-vocab-phi-3.gguf", "ggml-vocab-llama-bpe.gguf", "ggml-vocab-qwen2.gguf"})
         make_file(home + "/llama.cpp/models/" + vocab, 1024);
     make_file(home + "/llama.cpp/models/tiny-q8_0.gguf", 9u << 20);
