@@ -106,7 +106,7 @@ function Workspace() {
   const systemInfo = useSystemInfo(settings);
   const server = useServerControl(settings, showConsole);
   const assets = useAssets(settings);
-  const flagImports = useFlagImports(settingsActions);
+  const flagImports = useFlagImports(settingsActions, settings);
   // The editor's category and search outlast a visit to another tab.
   const editorState = useEditorState();
 

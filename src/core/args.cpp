@@ -123,6 +123,25 @@ std::optional<std::string> decode_listener_id(const Payload& value, std::uint64_
     return std::nullopt;
 }
 
+ReadPayload read_payload(std::string_view json) {
+    ReadPayload read;
+    if (exceeds_payload_limit(json.size())) {
+        read.too_large = true;
+        return read;
+    }
+    try {
+        read.value = Payload::parse(json);
+    } catch (const Payload::exception& error) {
+        std::string_view what = error.what();
+        if (!what.empty() && what.front() == '[') {
+            const std::size_t end = what.find("] ");
+            if (end != std::string_view::npos) what.remove_prefix(end + 2);
+        }
+        read.reader_text = std::string(what);
+    }
+    return read;
+}
+
 std::string missing_key_refusal(std::string_view key, std::string_view command) {
     return msg_invalid_args(key, command, msg_missing_key(command, key));
 }

@@ -14,6 +14,18 @@
 
 namespace orvane::core {
 
+// True when a payload of `size` bytes (or UTF-16 units, which are never more than its
+// UTF-8 bytes) is over PAYLOAD_SIZE_LIMIT and so is refused unread.
+inline bool exceeds_payload_limit(std::size_t size) { return size > PAYLOAD_SIZE_LIMIT; }
+
+// The page's payload, read as JSON: the value, or why it could not be read.
+struct ReadPayload {
+    std::optional<Payload> value;
+    bool too_large = false;   // not read at all: exceeds_payload_limit
+    std::string reader_text;  // otherwise, the JSON reader's own words (without its "[json...]" tag)
+};
+ReadPayload read_payload(std::string_view json);
+
 // The value of one argument, or the text that refuses the call.
 template <class T>
 struct Taken {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/args.hpp"
 #include "core/commands.hpp"
 #include "core/messages.hpp"
 
@@ -22,23 +23,15 @@ constexpr CommandRow COMMAND_TABLE[] = {
 // (refused under the command's argument with the reader's own words). A command without
 // arguments takes any payload as null.
 std::optional<Payload> parse_payload(const std::string& payload_json, const CommandRow& row, std::string& refusal) {
-    if (payload_json.size() > PAYLOAD_SIZE_LIMIT) {
+    ReadPayload read = read_payload(payload_json);
+    if (read.too_large) {
         refusal = msg_payload_too_large(row.name);
         return std::nullopt;
     }
-    try {
-        return Payload::parse(payload_json);
-    } catch (const Payload::exception& error) {
-        if (row.argument.empty()) return Payload();
-        // The reader's message without its "[json.exception.parse_error.101] " tag.
-        std::string_view what = error.what();
-        if (!what.empty() && what.front() == '[') {
-            const std::size_t end = what.find("] ");
-            if (end != std::string_view::npos) what.remove_prefix(end + 2);
-        }
-        refusal = msg_invalid_args(row.argument, row.name, what);
-        return std::nullopt;
-    }
+    if (read.value) return std::move(read.value);
+    if (row.argument.empty()) return Payload();
+    refusal = msg_invalid_args(row.argument, row.name, read.reader_text);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -54,12 +47,6 @@ CallOutcome answer_json(const Json& value) {
 CallOutcome refuse(std::string text) { return CallOutcome{false, std::move(text)}; }
 
 Dispatcher::Dispatcher(EventSink& events, ServerProcessState& state) : events_(events), state_(state) {}
-
-std::optional<CommandTask> Dispatcher::match(std::string_view name) const {
-    std::optional<MatchedCommand> matched = match_with_lane(name);
-    if (!matched) return std::nullopt;
-    return std::move(matched->task);
-}
 
 std::optional<MatchedCommand> Dispatcher::match_with_lane(std::string_view name) const {
     for (const CommandRow& row : COMMAND_TABLE) {
@@ -82,13 +69,5 @@ std::optional<MatchedCommand> Dispatcher::match_with_lane(std::string_view name)
     }
     return std::nullopt;
 }
-
-CallOutcome Dispatcher::call(std::string_view name, const std::string& payload_json) const {
-    const std::optional<CommandTask> task = match(name);
-    if (!task) return refuse(command_not_found(name));
-    return (*task)(payload_json);
-}
-
-std::string command_not_found(std::string_view name) { return msg_command_not_found(name); }
 
 }  // namespace orvane::core

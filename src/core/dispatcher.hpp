@@ -35,15 +35,10 @@ class Dispatcher {
 public:
     Dispatcher(EventSink& events, ServerProcessState& state);
 
-    // Matches `name` exactly against the table (byte for byte, case-sensitive). Cheap:
-    // safe on the window's thread. std::nullopt for a name the table does not hold; the
-    // caller then refuses with command_not_found(name).
-    std::optional<CommandTask> match(std::string_view name) const;
-    // The same, with the lane the call belongs to.
+    // Matches `name` exactly against the table (byte for byte, case-sensitive), with the
+    // lane the call belongs to. Cheap: safe on the window's thread. std::nullopt for a
+    // name the table does not hold; the caller then refuses with msg_command_not_found.
     std::optional<MatchedCommand> match_with_lane(std::string_view name) const;
-
-    // Runs a call to its end on the calling thread (match, then the task).
-    CallOutcome call(std::string_view name, const std::string& payload_json) const;
 
     // Where the commands send their events.
     EventSink& events() const { return events_; }
@@ -52,8 +47,5 @@ private:
     EventSink& events_;
     ServerProcessState& state_;
 };
-
-// "Command " + name + " not found"
-std::string command_not_found(std::string_view name);
 
 }  // namespace orvane::core

@@ -27,7 +27,7 @@ bool EventQueue::push(std::string_view name, const Json& payload) {
     // Written before the queue's lock so that senders on several threads do not wait on
     // each other's JSON writing.
     Json pair = Json::array({std::string(name), payload});
-    std::string text = pair.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = json_text_lossy(pair);
     const std::size_t bytes = text.size() + 1;
     return queue_.push(std::move(text), bytes);
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.hpp"
 #include "core/utf8.hpp"
 
 namespace orvane::core {
@@ -36,8 +35,6 @@ std::size_t word_char_at(std::string_view text) {
 bool is_host_operation(std::string_view name) {
     return name.substr(0, HOST_OPERATION_PREFIX.size()) == HOST_OPERATION_PREFIX;
 }
-
-std::string host_operation_not_allowed(std::string_view name) { return msg_not_allowed(name); }
 
 bool is_openable_address(std::string_view url) {
     static constexpr std::array<std::string_view, 4> prefixes = {"mailto:", "tel:", "http://", "https://"};

@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,12 @@ using Json = nlohmann::ordered_json;
 // of members (the ordered type looks keys up one by one), so that a payload of many keys
 // costs no more than its size.
 using Payload = nlohmann::json;
+
+// The JSON text of `value`, compact. Text that is not valid UTF-8 (a line of output may
+// carry any bytes) is written with U+FFFD in place of each bad byte instead of failing.
+inline std::string json_text_lossy(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // The value, or null when there is none.
 template <class T>

@@ -25,9 +25,6 @@ inline constexpr std::string_view MSG_INVALID_ARGS_DETAIL = "`: ";
 inline constexpr std::string_view MSG_MISSING_KEY_HEAD = "command ";
 inline constexpr std::string_view MSG_MISSING_KEY_KEY = " missing required key ";
 
-// "command " + command + " expected a value for key " + key + " but the IPC call used a
-// bytes payload". The page's calls always carry JSON text, so no call meets this one.
-
 // "JSON error: " + the JSON writer's message: an answer that cannot be written.
 inline constexpr std::string_view MSG_JSON_ERROR = "JSON error: ";
 
@@ -37,10 +34,17 @@ inline constexpr std::string_view MSG_COMMAND_FAILED_HEAD = "Command ";
 inline constexpr std::string_view MSG_COMMAND_FAILED_TAIL = " failed: ";
 
 // "Command " + name + " refused: its payload is larger than 1 MiB": refused before it is
-// read, since no call of the page's comes near it.
+// read, since no call of the page's comes near it. The page holds the same bound
+// (page/src/bridge/transport.ts) and sends nothing larger.
 inline constexpr std::size_t PAYLOAD_SIZE_LIMIT = 1u << 20;
 inline constexpr std::string_view MSG_PAYLOAD_TOO_LARGE_HEAD = "Command ";
 inline constexpr std::string_view MSG_PAYLOAD_TOO_LARGE_TAIL = " refused: its payload is larger than 1 MiB";
+
+// "invalid args for command `" + name + "`: " + detail: a host operation's payload that
+// is no JSON object; the detail is the JSON reader's own words, or MSG_PAYLOAD_NOT_OBJECT.
+inline constexpr std::string_view MSG_INVALID_PAYLOAD_HEAD = "invalid args for command `";
+inline constexpr std::string_view MSG_INVALID_PAYLOAD_TAIL = "`: ";
+inline constexpr std::string_view MSG_PAYLOAD_NOT_OBJECT = "the payload is not a JSON object";
 
 // Details of argument decoding (the JSON reader's wording).
 inline constexpr std::string_view MSG_INVALID_TYPE = "invalid type: ";
@@ -52,6 +56,7 @@ inline constexpr std::string_view EXPECTED_STRING = "a string";
 inline constexpr std::string_view EXPECTED_SEQUENCE = "a sequence";
 inline constexpr std::string_view EXPECTED_BOOLEAN = "a boolean";
 inline constexpr std::string_view EXPECTED_LISTENER_ID = "a listener id";
+inline constexpr std::string_view EXPECTED_TEXT_MAP = "a map of texts";
 inline constexpr std::string_view EXPECTED_START_PARAMS = "struct StartParams";
 inline constexpr std::string_view EXPECTED_START_PARAMS_LENGTH = "struct StartParams with 3 elements";
 inline constexpr std::string_view EXPECTED_FEWER_ELEMENTS = "fewer elements in array";
@@ -98,6 +103,9 @@ inline std::string msg_missing_key(std::string_view command, std::string_view ke
 }
 inline std::string msg_payload_too_large(std::string_view name) {
     return concat({MSG_PAYLOAD_TOO_LARGE_HEAD, name, MSG_PAYLOAD_TOO_LARGE_TAIL});
+}
+inline std::string msg_invalid_payload(std::string_view name, std::string_view detail) {
+    return concat({MSG_INVALID_PAYLOAD_HEAD, name, MSG_INVALID_PAYLOAD_TAIL, detail});
 }
 inline std::string msg_json_error(std::string_view what) { return concat({MSG_JSON_ERROR, what}); }
 inline std::string msg_command_failed(std::string_view name, std::string_view what) {

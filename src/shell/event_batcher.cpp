@@ -16,10 +16,6 @@ namespace {
 constexpr char kStdoutMark = 'o';
 constexpr char kStderrMark = 'e';
 
-std::string json_text(const core::Json& value) {
-    return value.dump(-1, ' ', false, core::Json::error_handler_t::replace);
-}
-
 // The stream mark of an output line, `{"type":"stdout" or "stderr","text":a string}`;
 // none for any other event.
 char line_mark(std::string_view name, const core::Json& payload) {
@@ -41,9 +37,9 @@ bool is_line(const std::string& entry) {
 
 std::string event_text(std::string_view name, const core::Json& payload) {
     std::string text = "[";
-    text += json_text(core::Json(std::string(name)));
+    text += core::json_text_lossy(core::Json(std::string(name)));
     text += ',';
-    text += json_text(payload);
+    text += core::json_text_lossy(payload);
     text += ']';
     return text;
 }
@@ -52,7 +48,7 @@ std::string queued_text(std::string_view name, const core::Json& payload) {
     const char mark = line_mark(name, payload);
     if (mark == 0) return event_text(name, payload);
     std::string text(1, mark);
-    text += json_text(payload["text"]);
+    text += core::json_text_lossy(payload["text"]);
     return text;
 }
 

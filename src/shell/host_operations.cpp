@@ -15,6 +15,8 @@
 #include "shell/opener.hpp"
 #include "shell/save_file.hpp"
 #include "shell/secrets.hpp"
+#include "shell/settings_file.hpp"
+#include "shell/utf8_text.hpp"
 
 namespace orvane::shell {
 
@@ -24,13 +26,7 @@ using core::Json;
 using core::Payload;
 using Reply = HostOperations::Reply;
 
-QString from_utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string to_utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-QString json_text(const Json& value) { return from_utf8(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+QString json_text(const Json& value) { return from_utf8(core::json_text_lossy(value)); }
 
 QString json_text_or_null(const std::optional<QString>& path) {
     return path ? json_text(Json(to_utf8(*path))) : QStringLiteral("null");
@@ -223,6 +219,32 @@ void secret_set(HostFacilities& facilities, const SecretSetArgs& args, const Rep
                            });
 }
 
+struct SettingsKeepArgs {
+    SettingsFile::Entries entries;
+};
+// A JSON object of texts, in its members' order.
+std::optional<std::string> decode_text_map(const Payload& value, SettingsFile::Entries& out) {
+    if (!value.is_object()) return core::invalid_type(value, core::EXPECTED_TEXT_MAP);
+    out.clear();
+    for (const auto& [name, text] : value.items()) {
+        if (!text.is_string()) return core::invalid_type(text, core::EXPECTED_STRING);
+        out.emplace_back(name, text.get<std::string>());
+    }
+    return std::nullopt;
+}
+bool decode(const Payload& payload, std::string_view operation, SettingsKeepArgs& args, std::string& refusal) {
+    return take_into(core::take_argument<SettingsFile::Entries>(payload, "entries", operation, decode_text_map),
+                     args.entries, refusal);
+}
+void settings_keep(HostFacilities& facilities, const SettingsKeepArgs& args, const Reply& reply) {
+    std::string refusal = MSG_SETTINGS_NOT_KEPT;
+    if (!facilities.settings || !facilities.settings->keep(args.entries, refusal)) {
+        reply(false, from_utf8(refusal));
+        return;
+    }
+    reply(true, QStringLiteral("null"));
+}
+
 // Decodes the arguments, then hands them to the handler; a refusal answers at once.
 using Run = void (*)(HostFacilities&, const Payload&, std::string_view operation, const Reply&);
 
@@ -253,6 +275,7 @@ constexpr Operation OPERATIONS[] = {
     {"plugin:orvane|save_file", run<SaveFileArgs, save_file>},
     {"plugin:orvane|secret_get", run<SecretGetArgs, secret_get>},
     {"plugin:orvane|secret_set", run<SecretSetArgs, secret_set>},
+    {"plugin:orvane|settings_keep", run<SettingsKeepArgs, settings_keep>},
 };
 
 const Operation* find_operation(std::string_view name) {
@@ -266,43 +289,30 @@ const Operation* find_operation(std::string_view name) {
 
 HostOperations::HostOperations(core::EventListeners& events, Dialogs& dialogs, Opener& opener, SecretStore& secrets,
                                QObject* parent)
-    : QObject(parent), facilities_{events, dialogs, opener, secrets, {}} {}
-
-std::vector<std::string_view> HostOperations::names() {
-    std::vector<std::string_view> out;
-    for (const Operation& operation : OPERATIONS) out.push_back(operation.name);
-    return out;
-}
+    : QObject(parent), facilities_{events, dialogs, opener, secrets, nullptr, {}} {}
 
 bool HostOperations::is_listed(std::string_view name) { return find_operation(name) != nullptr; }
 
-void HostOperations::call(const QString& name, const QString& payload_json, const Reply& reply) {
-    const std::string name_utf8 = to_utf8(name);
-    const Operation* operation = find_operation(name_utf8);
+void HostOperations::call(const std::string& name, const std::string& payload_json, const Reply& reply) {
+    const Operation* operation = find_operation(name);
     if (!operation) {
-        reply(false, from_utf8(core::msg_command_not_found(name_utf8)));
+        reply(false, from_utf8(core::msg_command_not_found(name)));
         return;
     }
-    // Refused before anything is read: a payload this large is no call of the page's.
-    if (payload_json.size() > static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT)) {
-        reply(false, from_utf8(core::msg_payload_too_large(name_utf8)));
+    const core::ReadPayload read = core::read_payload(payload_json);
+    if (read.too_large) {
+        reply(false, from_utf8(core::msg_payload_too_large(name)));
         return;
     }
-    const QByteArray bytes = payload_json.toUtf8();
-    if (static_cast<std::size_t>(bytes.size()) > core::PAYLOAD_SIZE_LIMIT) {
-        reply(false, from_utf8(core::msg_payload_too_large(name_utf8)));
-        return;
-    }
-    const Payload payload = Payload::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) {
-        reply(false, QStringLiteral("invalid args for command `") + name +
-                         QStringLiteral("`: the payload is not a JSON object"));
+    if (!read.value || !read.value->is_object()) {
+        const std::string_view detail = read.value ? core::MSG_PAYLOAD_NOT_OBJECT : read.reader_text;
+        reply(false, from_utf8(core::msg_invalid_payload(name, detail)));
         return;
     }
     try {
-        operation->run(facilities_, payload, name_utf8, reply);
+        operation->run(facilities_, *read.value, name, reply);
     } catch (const std::exception& fault) {
-        reply(false, from_utf8(core::msg_command_failed(name_utf8, fault.what())));
+        reply(false, from_utf8(core::msg_command_failed(name, fault.what())));
     }
 }
 

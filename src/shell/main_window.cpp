@@ -9,13 +9,13 @@
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include <vector>
 
 #include "platform/env.hpp"
 #include "shell/bridge.hpp"
+#include "shell/page_scripts.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/web_page.hpp"
 
@@ -31,13 +31,7 @@ bool add_channel_script(QWebEnginePage& page, QString& error) {
         error = QStringLiteral("the web channel's script is missing: ") + file.errorString();
         return false;
     }
-    QWebEngineScript script;
-    script.setName(QStringLiteral("qwebchannel"));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page.scripts().insert(script);
+    put_document_script(page, QStringLiteral("qwebchannel"), QString::fromUtf8(file.readAll()));
     return true;
 }
 
@@ -46,15 +40,10 @@ bool add_channel_script(QWebEnginePage& page, QString& error) {
 void add_host_info_script(QWebEnginePage& page) {
     const QString platform = platform::os_family() == platform::OsFamily::Windows ? QStringLiteral("windows")
                                                                                   : QStringLiteral("posix");
-    QWebEngineScript script;
-    script.setName(QStringLiteral("orvane-host-info"));
-    script.setSourceCode(QStringLiteral("Object.defineProperty(window, 'orvaneHostInfo', "
-                                        "{ value: Object.freeze({ platform: '%1' }) });")
-                             .arg(platform));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page.scripts().insert(script);
+    put_document_script(page, QStringLiteral("orvane-host-info"),
+                        QStringLiteral("Object.defineProperty(window, 'orvaneHostInfo', "
+                                       "{ value: Object.freeze({ platform: '%1' }) });")
+                            .arg(platform));
 }
 
 // The view of the window "main". The engine's own context menu (back, reload, save page,
@@ -109,7 +98,8 @@ std::unique_ptr<QWebEngineProfile> create_page_profile(const AppContext& context
 }
 
 std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QWebEngineProfile& profile,
-                                                   Opener& opener, HostBridge& bridge, QString& error) {
+                                                   Opener& opener, HostBridge& bridge,
+                                                   const SettingsFile& stored_settings, QString& error) {
     const WindowSettings& settings = context.window;
     auto view = std::make_unique<MainView>();
     view->setObjectName(settings.label);
@@ -125,7 +115,9 @@ std::unique_ptr<QWebEngineView> create_main_window(const AppContext& context, QW
     // page never reads it).
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     if (!add_channel_script(*page, error)) return nullptr;
+    put_channel_bound_script(*page);
     add_host_info_script(*page);
+    put_settings_script(*page, stored_settings);
 
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), &bridge);

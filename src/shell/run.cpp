@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -16,6 +17,8 @@
 #include "core/dispatcher.hpp"
 #include "core/json.hpp"
 #include "core/messages.hpp"
+#include "core/output_reader.hpp"
+#include "core/server_events.hpp"
 #include "core/server_process.hpp"
 #include "platform/end_request.hpp"
 #include "platform/process.hpp"
@@ -28,9 +31,13 @@
 #include "shell/host_operations.hpp"
 #include "shell/main_window.hpp"
 #include "shell/opener.hpp"
+#include "shell/page_scripts.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/secrets.hpp"
+#include "shell/settings_file.hpp"
+#include "shell/start_guard.hpp"
 #include "shell/tray.hpp"
+#include "shell/utf8_text.hpp"
 #include "shell/web_page.hpp"
 
 namespace orvane::shell {
@@ -77,7 +84,10 @@ int run() {
     static int argc = 1;
     static char program_name[] = "orvane";
     static char* argv[] = {program_name, nullptr};
+    auto start_guard = std::make_unique<StartGuard>(QString::fromLatin1(MSG_SETUP_FAILED) +
+                                                    QString::fromLatin1(MSG_NO_WINDOW_SYSTEM));
     QApplication app(argc, argv);
+    start_guard.reset();
 
     // Shared state first, then the facilities, the tray step and the dispatcher.
     EventBatcher events;
@@ -113,10 +123,25 @@ int run() {
     const AppContext context = std::move(*built.context);
     apply_identity(context.identity);
 
+    // The page's settings, kept by the host as well (beside the web profile's data).
+    SettingsFile settings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                          QStringLiteral("/settings.json"));
+    settings.set_on_write_changed([&app, &dialogs](const QString& error) {
+        if (error.isEmpty()) return;
+        QMetaObject::invokeMethod(
+            &app,
+            [&dialogs, error] {
+                dialogs.message(QString::fromLatin1(MSG_SETTINGS_WRITE_FAILED) + error, QString(),
+                                QStringLiteral("error"));
+            },
+            Qt::QueuedConnection);
+    });
+    operations.set_settings(&settings);
+
     // The window, then the tray step.
     std::unique_ptr<QWebEngineProfile> profile = create_page_profile(context);
     QString error;
-    std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, error);
+    std::unique_ptr<QWebEngineView> window = create_main_window(context, *profile, opener, bridge, settings, error);
     if (!window) fail_start(QString::fromLatin1(MSG_SETUP_FAILED) + error);
     dialogs.set_parent_window(window.get());
     auto* page = qobject_cast<WebPage*>(window->page());
@@ -132,12 +157,16 @@ int run() {
     // A page loaded again (its process ended, or it was taken off the program's origin)
     // starts with an empty console: its first line says why, once the page listens.
     std::optional<QString> restart_notice;
-    QObject::connect(page, &WebPage::restarted, &app, [&restart_notice](const QString& reason) {
+    QObject::connect(page, &WebPage::restarted, &app, [&restart_notice, page, &settings](const QString& reason) {
         restart_notice = QStringLiteral("[SYSTEM] The page was restarted: ") + reason + QLatin1Char('.');
+        // The page comes back with the settings as they are now.
+        put_settings_script(*page, settings);
     });
     operations.set_on_listen([&restart_notice, &events](const std::string& event) {
         if (event != core::EVENT_LOG || !restart_notice) return;
-        events.emit(core::EVENT_LOG, core::Json{{"type", "stderr"}, {"text", restart_notice->toStdString()}});
+        // Shaped as every output line is; it tells of no error.
+        const core::LogPayload line{core::LogStreamType::Stdout, core::log_line_text(to_utf8(*restart_notice))};
+        events.emit(core::EVENT_LOG, core::to_json(line));
         restart_notice.reset();
     });
 

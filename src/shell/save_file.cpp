@@ -4,14 +4,6 @@
 
 namespace orvane::shell {
 
-namespace {
-
-constexpr QFileDevice::Permissions kScriptMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-
-}  // namespace
-
 bool is_script(const QByteArray& bytes) { return bytes.startsWith("#!"); }
 
 bool write_file_whole(const QString& path, const QByteArray& bytes, QString& error) {
@@ -20,19 +12,16 @@ bool write_file_whole(const QString& path, const QByteArray& bytes, QString& err
         error = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + file.errorString();
         return false;
     };
+    const auto cancelled = [&] {
+        failed();
+        file.cancelWriting();
+        return false;
+    };
     if (!file.open(QIODevice::WriteOnly)) return failed();
-    if (file.write(bytes) != bytes.size()) {
-        failed();
-        file.cancelWriting();
-        return false;
-    }
-    // The mode goes on the new content before it takes the file's name, so the file is
-    // never seen with the content but without the mode.
-    if (is_script(bytes) && !file.setPermissions(kScriptMode)) {
-        failed();
-        file.cancelWriting();
-        return false;
-    }
+    // The mode goes on before the content does (the new file takes a replaced file's own
+    // mode, or the usual one, when it is made), so the content is never readable by others.
+    if (!file.setPermissions(is_script(bytes) ? SAVED_SCRIPT_MODE : SAVED_FILE_MODE)) return cancelled();
+    if (file.write(bytes) != bytes.size()) return cancelled();
     if (!file.commit()) return failed();
     return true;
 }

@@ -30,9 +30,9 @@ WebPage::WebPage(QWebEngineProfile* profile, Opener& opener, const QUrl& home, Q
     : QWebEnginePage(profile, parent), opener_(opener), home_(home) {
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::refuse_new_window);
     connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::render_process_ended);
-    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::left_own_origin);
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::left_home);
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (!ok || !is_own_origin(url())) return;
+        if (!ok || !is_home(url())) return;
         loaded_since_restart_ = true;
         // Nothing to go back to: the page is the only entry of its history.
         history()->clear();
@@ -46,11 +46,18 @@ WebPage::~WebPage() {
 
 QString WebPage::dialog_title() { return QCoreApplication::applicationName(); }
 
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool) {
+bool WebPage::is_home(const QUrl& url) const {
+    return url.adjusted(QUrl::RemoveFragment) == home_.adjusted(QUrl::RemoveFragment);
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     // A reload would empty the console while the server runs; the page never asks for one.
     if (type == NavigationTypeReload) return false;
-    // The view shows the program's own files only, in every frame.
-    return is_own_origin(url);
+    // The window shows the page's own document and nothing else: the page files answer
+    // any other address on the origin with that document too, whose relative assets then
+    // resolve under another folder and fail, leaving a blank window. Other frames show
+    // the program's own files only.
+    return is_main_frame ? is_home(url) : is_own_origin(url);
 }
 
 void WebPage::refuse_new_window(QWebEngineNewWindowRequest& request) {
@@ -66,10 +73,11 @@ void WebPage::render_process_ended(RenderProcessTerminationStatus status, int ex
     restart(QStringLiteral("its process ") + ending_text(status, exit_code));
 }
 
-void WebPage::left_own_origin(const QUrl& url) {
-    // Some navigations (about:blank among them) are never offered to
-    // acceptNavigationRequest. Once one has replaced the page, the page is loaded again.
-    if (url.isEmpty() || is_own_origin(url)) return;
+void WebPage::left_home(const QUrl& url) {
+    // Some navigations (about:blank among them, or an address the page itself writes into
+    // its history) are never offered to acceptNavigationRequest. Once one has replaced
+    // the page's own address, the page is loaded again.
+    if (url.isEmpty() || is_home(url)) return;
     restart(QStringLiteral("it had been replaced by ") + url.toDisplayString());
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The page of the window "main": stays on the program's own origin, hands links that
+// The page of the window "main": stays on the page's own document, hands links that
 // open a new window to the system opener, shows alert and confirm natively, and comes
 // back when its render process ends.
 
@@ -36,7 +36,9 @@ protected:
 private:
     void refuse_new_window(QWebEngineNewWindowRequest& request);
     void render_process_ended(RenderProcessTerminationStatus status, int exit_code);
-    void left_own_origin(const QUrl& url);
+    void left_home(const QUrl& url);
+    // True for the address of the page's own document (`home`, whatever its fragment).
+    bool is_home(const QUrl& url) const;
     // Loads the home file again, unless the last time was too recent. True when it did.
     bool restart(const QString& reason);
     QWidget* dialog_parent() const;

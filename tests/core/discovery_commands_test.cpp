@@ -15,6 +15,7 @@
 
 #include "core/dispatcher.hpp"
 #include "core/server_process.hpp"
+#include "dispatch_call.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
 #include "temp_folder.hpp"
@@ -34,16 +35,16 @@ struct Commands {
 
 TEST(DiscoveryCommands, ArgumentsAreTakenByKey) {
     Commands c;
-    auto outcome = c.dispatcher.call("scan_assets", "{}");
+    auto outcome = orvane::test::dispatch_call(c.dispatcher, "scan_assets", "{}");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.text,
               "invalid args `customSearchDirs` for command `scan_assets`: command scan_assets missing required key "
               "customSearchDirs");
-    outcome = c.dispatcher.call("extract_help", R"({"binaryPath":null})");
+    outcome = orvane::test::dispatch_call(c.dispatcher, "extract_help", R"({"binaryPath":null})");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.text,
               "invalid args `binaryPath` for command `extract_help`: invalid type: null, expected a string");
-    outcome = c.dispatcher.call("extract_help", R"({"binaryPath":"  ","other":1})");
+    outcome = orvane::test::dispatch_call(c.dispatcher, "extract_help", R"({"binaryPath":"  ","other":1})");
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.text, R"({"error":"No binary path provided","success":false})");
 }
@@ -54,7 +55,7 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
     const std::string dir = temp.text();
     fs::create_directories(dir + "/m");
     std::ofstream(dir + "/m/tiny.gguf") << "x";
-    auto outcome = c.dispatcher.call("scan_assets", Json{{"customSearchDirs", {dir}}}.dump());
+    auto outcome = orvane::test::dispatch_call(c.dispatcher, "scan_assets", Json{{"customSearchDirs", {dir}}}.dump());
     ASSERT_TRUE(outcome.ok) << outcome.text;
     const Json scan = Json::parse(outcome.text);
     EXPECT_EQ(scan.begin().key(), "binaries");
@@ -66,7 +67,7 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
     }
     EXPECT_TRUE(found) << outcome.text;
 
-    outcome = c.dispatcher.call("get_system_info", R"({"state":"x","params":[1]})");
+    outcome = orvane::test::dispatch_call(c.dispatcher, "get_system_info", R"({"state":"x","params":[1]})");
     ASSERT_TRUE(outcome.ok) << outcome.text;
     EXPECT_EQ(outcome.text.find(' ' + std::string("\"")), std::string::npos);
     const Json info = Json::parse(outcome.text);
@@ -86,17 +87,19 @@ TEST(DiscoveryCommands, HungHelpRunHoldsNoOtherCall) {
     ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
     const std::string payload =
         Json{{"binaryPath", std::string(ORVANE_FIXTURE_DIR) + "/help/wait_for_release.sh"}}.dump();
-    auto help = std::async(std::launch::async, [&] { return c.dispatcher.call("extract_help", payload); });
+    auto help = std::async(std::launch::async,
+                           [&] { return orvane::test::dispatch_call(c.dispatcher, "extract_help", payload); });
 
     // Wait until the program runs (it writes its first file), with a generous limit.
     ASSERT_TRUE(orvane::test::eventually([&] { return fs::exists(dir + "/started"); }));
 
-    const auto running = c.dispatcher.call("is_running", "{}");
+    const auto running = orvane::test::dispatch_call(c.dispatcher, "is_running", "{}");
     EXPECT_TRUE(running.ok);
     EXPECT_EQ(running.text, "false");
-    const auto info = c.dispatcher.call("get_system_info", "{}");
+    const auto info = orvane::test::dispatch_call(c.dispatcher, "get_system_info", "{}");
     EXPECT_TRUE(info.ok);
-    const auto other_help = c.dispatcher.call("extract_help", R"({"binaryPath":"/nonexistent-orvane/x"})");
+    const auto other_help = orvane::test::dispatch_call(c.dispatcher, "extract_help",
+                                                        R"({"binaryPath":"/nonexistent-orvane/x"})");
     EXPECT_EQ(other_help.text, R"j({"error":"No such file or directory (os error 2)","success":false})j");
     // The help run cannot have answered: its program waits for the release file.
     EXPECT_EQ(help.wait_for(0s), std::future_status::timeout);

@@ -6,6 +6,7 @@
 #include "core/dispatcher.hpp"
 #include "core/messages.hpp"
 #include "core/server_process.hpp"
+#include "dispatch_call.hpp"
 #include "recording_sink.hpp"
 
 namespace orvane::core {
@@ -18,28 +19,33 @@ protected:
     Dispatcher dispatcher{sink, state};
 };
 
-TEST_F(DispatcherTest, MatchesNamesExactlyAndRefusesOthers) {
-    for (const char* name : {"start_process", "stop_process", "is_running"})
-        EXPECT_TRUE(dispatcher.match(name).has_value()) << name;
-    for (const char* name : {"Is_running", "is_running ", " is_running", "isRunning", "get_systeminfo", "",
-                             "is_running\n", "IS_RUNNING", "stop", "start_process_"}) {
-        EXPECT_FALSE(dispatcher.match(name).has_value()) << name;
-        const CallOutcome outcome = dispatcher.call(name, "{}");
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.text, "Command " + std::string(name) + " not found");
+TEST_F(DispatcherTest, MatchesNamesExactlyAndNothingElse) {
+    const std::pair<const char*, CommandLane> known[] = {
+        {"start_process", CommandLane::Quick}, {"stop_process", CommandLane::Quick},
+        {"is_running", CommandLane::Quick},    {"get_system_info", CommandLane::Quick},
+        {"scan_assets", CommandLane::Long},    {"extract_help", CommandLane::Long},
+    };
+    for (const auto& [name, lane] : known) {
+        const std::optional<MatchedCommand> matched = dispatcher.match_with_lane(name);
+        ASSERT_TRUE(matched.has_value()) << name;
+        EXPECT_EQ(matched->lane, lane) << name;
     }
-    EXPECT_FALSE(dispatcher.match(std::string_view("is_running\0", 11)).has_value());
-    EXPECT_EQ(command_not_found("x"), "Command x not found");
+    for (const char* name : {"Is_running", "is_running ", " is_running", "isRunning", "get_systeminfo", "",
+                             "is_running\n", "IS_RUNNING", "stop", "start_process_", "plugin:dialog|open"}) {
+        EXPECT_FALSE(dispatcher.match_with_lane(name).has_value()) << name;
+    }
+    EXPECT_FALSE(dispatcher.match_with_lane(std::string_view("is_running\0", 11)).has_value());
+    EXPECT_EQ(msg_command_not_found("x"), "Command x not found");
     EXPECT_EQ(msg_not_allowed("scan_assets"), "Command scan_assets not allowed by ACL");
 }
 
 TEST_F(DispatcherTest, CommandsWithoutKeysIgnoreThePayload) {
     for (const char* payload :
          {"{}", "", "not json", "[1,2]", "null", R"({"params":5,"app":1,"state":{"running":true}})"}) {
-        const CallOutcome running = dispatcher.call("is_running", payload);
+        const CallOutcome running = test::dispatch_call(dispatcher, "is_running", payload);
         EXPECT_TRUE(running.ok) << payload;
         EXPECT_EQ(running.text, "false") << payload;
-        const CallOutcome stop = dispatcher.call("stop_process", payload);
+        const CallOutcome stop = test::dispatch_call(dispatcher, "stop_process", payload);
         EXPECT_TRUE(stop.ok) << payload;
         EXPECT_EQ(stop.text, R"({"success":true,"error":null,"message":"No process was running"})") << payload;
     }
@@ -72,7 +78,7 @@ TEST_F(DispatcherTest, RefusesStartArgumentsWithTheFullText) {
         {R"({"params":{"binaryPath":5,"args":[]}})", head + "invalid type: integer `5`, expected a string"},
     };
     for (const auto& c : cases) {
-        const CallOutcome outcome = dispatcher.call("start_process", c.payload);
+        const CallOutcome outcome = test::dispatch_call(dispatcher, "start_process", c.payload);
         EXPECT_FALSE(outcome.ok) << c.payload;
         EXPECT_EQ(outcome.text, c.text) << c.payload;
     }
@@ -98,21 +104,21 @@ TEST_F(DispatcherTest, PayloadsTheReaderRejectsOrThatAreTooLargeAreRefusedForWha
          "Command extract_help refused: its payload is larger than 1 MiB"},
     };
     for (const auto& c : cases) {
-        const CallOutcome outcome = dispatcher.call(c.name, c.payload);
+        const CallOutcome outcome = test::dispatch_call(dispatcher, c.name, c.payload);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.text.substr(0, c.prefix.size()), c.prefix) << outcome.text;
     }
     // A command without arguments ignores a payload it could not use anyway.
-    EXPECT_EQ(dispatcher.call("is_running", "{not json").text, "false");
+    EXPECT_EQ(test::dispatch_call(dispatcher, "is_running", "{not json").text, "false");
 }
 
 #if defined(__linux__)  // the system's own wording
 TEST_F(DispatcherTest, AStartThatTheSystemRefusesAnswersItsText) {
-    const CallOutcome outcome = dispatcher.call(
-        "start_process", R"({"params":{"binaryPath":"/no/such/llama-server","args":[]},"state":"x"})");
+    const CallOutcome outcome = test::dispatch_call(
+        dispatcher, "start_process", R"({"params":{"binaryPath":"/no/such/llama-server","args":[]},"state":"x"})");
     ASSERT_TRUE(outcome.ok) << outcome.text;
     EXPECT_EQ(outcome.text, R"j({"success":false,"pid":null,"error":"No such file or directory (os error 2)"})j");
-    EXPECT_EQ(dispatcher.call("is_running", "{}").text, "false");
+    EXPECT_EQ(test::dispatch_call(dispatcher, "is_running", "{}").text, "false");
 }
 #endif
 

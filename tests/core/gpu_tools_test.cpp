@@ -18,6 +18,7 @@
 #include "core/dispatcher.hpp"
 #include "core/gpu_query.hpp"
 #include "core/server_process.hpp"
+#include "dispatch_call.hpp"
 #include "probe.hpp"
 #include "recording_sink.hpp"
 #include "temp_folder.hpp"
@@ -125,10 +126,12 @@ TEST_F(StandIn, SystemFiguresAreReadOnceAtATime) {
     ServerProcessState state;
     const Dispatcher dispatcher(sink, state);
     std::vector<std::future<CallOutcome>> calls;
-    calls.push_back(std::async(std::launch::async, [&] { return dispatcher.call("get_system_info", "{}"); }));
+    calls.push_back(std::async(std::launch::async,
+                               [&] { return orvane::test::dispatch_call(dispatcher, "get_system_info", "{}"); }));
     ASSERT_TRUE(orvane::test::eventually([&] { return fs::exists(dir_ + "/running"); }));
     for (int i = 0; i < 5; ++i)
-        calls.push_back(std::async(std::launch::async, [&] { return dispatcher.call("get_system_info", "{}"); }));
+        calls.push_back(std::async(std::launch::async,
+                                   [&] { return orvane::test::dispatch_call(dispatcher, "get_system_info", "{}"); }));
     write(dir_ + "/release", "");
     for (auto& call : calls) {
         ASSERT_EQ(call.wait_for(120s), std::future_status::ready);

@@ -20,10 +20,6 @@ TEST(HostPermissions, CommandsAreNotHostOperations) {
     }
 }
 
-TEST(HostPermissions, RefusalText) {
-    EXPECT_EQ(host_operation_not_allowed("plugin:window|close"), "Command plugin:window|close not allowed by ACL");
-}
-
 TEST(OpenerRule, HandsOnOnlyWebMailAndPhoneAddresses) {
     struct Case {
         const char* url;

@@ -24,8 +24,8 @@
 #include "core/gpu_query.hpp"
 #include "core/messages.hpp"
 #include "core/output_reader.hpp"
-#include "core/scan_bound.hpp"
 #include "core/server_process.hpp"
+#include "dispatch_call.hpp"
 #include "platform/linux/child_start.hpp"
 #include "platform/process.hpp"
 #include "platform/start_errors.hpp"
@@ -448,8 +448,8 @@ TEST_F(HungExec, AStartThatNeverFinishesItsExecHoldsUpOnlyItsOwnCall) {
     const Dispatcher dispatcher(sink, state);
     const StartResult started = state.start(StartParams{"/bin/sleep", {"600"}, std::nullopt}, sink);
     EXPECT_TRUE(started.success) << started.error.value_or("");
-    EXPECT_TRUE(dispatcher.call("is_running", "{}").ok);
-    EXPECT_TRUE(dispatcher.call("get_system_info", "{}").ok);
+    EXPECT_TRUE(orvane::test::dispatch_call(dispatcher, "is_running", "{}").ok);
+    EXPECT_TRUE(orvane::test::dispatch_call(dispatcher, "get_system_info", "{}").ok);
     EXPECT_EQ(state.stop(sink).message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
     EXPECT_EQ(help.wait_for(0s), std::future_status::timeout);
 

@@ -127,7 +127,7 @@ describe('the command preview bar on a first run', () => {
     assert.equal(bytes.toString('utf8'), FIRST_RUN_SCRIPT);
     assert.deepEqual(bytes, Buffer.from(FIRST_RUN_SCRIPT, 'utf8'));
     assert.deepEqual(fs.readdirSync(outDir), ['first run.sh'], 'nothing else is left in the folder');
-    assert.equal(fs.statSync(target).mode & 0o777, 0o755, 'the launcher runs as it is');
+    assert.equal(fs.statSync(target).mode & 0o777, 0o700, 'the launcher runs as it is, for its owner alone');
     // Started by its path, as ./run_orvane.sh is: it runs (the server it names is not here).
     const ran = await run(target, [], { allowFail: true });
     assert.equal(ran.stdout, 'Starting llama.cpp...\n', ran.stderr);
@@ -141,7 +141,7 @@ describe('the command preview bar on a first run', () => {
     await keys(dialog, 'Return');
     await waitGone(app, dialog);
     const text = (await waitForFile(path.join(home, 'run_orvane.json'))).toString('utf8');
-    assert.equal(fs.statSync(path.join(home, 'run_orvane.json')).mode & 0o111, 0, 'a profile is not a program');
+    assert.equal(fs.statSync(path.join(home, 'run_orvane.json')).mode & 0o777, 0o600, 'a profile is its owner\'s alone, and no program');
     const profile = JSON.parse(text);
     assert.deepEqual(Object.keys(profile), ['binaryPath', 'flagValues', 'enabledFlags', 'timestamp']);
     assert.equal(text, JSON.stringify(profile, null, 2), 'two-space indent, LF, nothing around it');

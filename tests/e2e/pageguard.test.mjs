@@ -201,7 +201,7 @@ describe('the page comes back', () => {
         .some((r) => r.textContent.includes('The page was restarted')), null, { timeout: 30000 });
       const line = await page.evaluate(() => [...document.querySelectorAll('[data-testid="log-row"]')]
         .map((r) => r.textContent).find((t) => t.includes('The page was restarted')));
-      assert.match(line, /^\[SYSTEM\] The page was restarted: its process (was killed|crashed|exited with code -?\d+)\.$/);
+      assert.match(line, /^\[SYSTEM\] The page was restarted: its process (was killed|crashed|exited with code -?\d+)\.\n$/);
       await screenshot('pagerestart-back');
       assert.equal(await within(page.evaluate(() => 6 * 7), 10000, 'the restarted page'), 42);
 
@@ -281,5 +281,36 @@ describe('window.open', () => {
       ws?.close();
       try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ }
     }
+  });
+});
+
+describe('the window shows the page\'s own document only', () => {
+  let app;
+  before(async () => { app = await launch({ name: 'pagedocument' }); });
+  after(async () => { await app?.kill(); });
+
+  test('another address on the page\'s origin is refused, and the page goes on', async () => {
+    await app.page.evaluate(() => { window.__e2eMark = 'kept'; });
+    // The page files would answer each of these with the document, whose assets would then
+    // be looked for under the wrong folder: a blank window.
+    for (const address of ['orvane://app/a/b', 'orvane://app/../../etc/passwd', 'orvane://app/',
+      'orvane://app/index.html?x', 'orvane://app/assets/']) {
+      await assert.rejects(app.page.goto(address, { timeout: 30000 }), /ERR_ABORTED|ERR_BLOCKED|aborted/i, address);
+      assert.equal(app.page.url(), 'orvane://app/index.html', address);
+      assert.equal(await within(app.page.evaluate(() => window.__e2eMark), 10000, 'the page'), 'kept', address);
+    }
+    assert.ok(await app.page.evaluate(() => document.getElementById('root')?.childElementCount > 0));
+  });
+
+  test('an address the page writes into its own history brings the document back', async () => {
+    await app.page.evaluate(() => history.replaceState(null, '', '/a/b')).catch(() => {});
+    const page = await ownPage(app);
+    await waitFor('the document at its own address', async () =>
+      (await within(page.evaluate(() => location.href), 10000, 'the page')) === 'orvane://app/index.html');
+    await page.keyboard.press('F2');
+    const line = await waitFor('the console line that says why', () => page.evaluate(() =>
+      [...document.querySelectorAll('[data-testid="log-row"]')].map((r) => r.textContent)
+        .find((t) => t.includes('The page was restarted')) ?? null), { timeout: 30000 });
+    assert.equal(line, '[SYSTEM] The page was restarted: it had been replaced by orvane://app/a/b.\n');
   });
 });

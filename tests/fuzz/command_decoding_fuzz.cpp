@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string payload(reinterpret_cast<const char*>(data), size);
 
     // The dispatcher's own reading and refusals.
-    (void)dispatcher.call("is_running", payload);
-    (void)dispatcher.call("no_such_command", payload);
+    (void)dispatcher.match_with_lane("is_running")->task(payload);
+    (void)dispatcher.match_with_lane("extract_help");
+    (void)read_payload(payload);
 
     // The decoders of the commands that would start programs or walk the disk.
     Payload parsed;

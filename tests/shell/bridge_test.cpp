@@ -129,6 +129,10 @@ private Q_SLOTS:
         rig.bridge->invoke(6, QStringLiteral("plugin:window|close"), huge);
         rig.bridge->invoke(7, QStringLiteral("plugin:event|listen"), QStringLiteral("{}"));
         rig.bridge->invoke(8, QStringLiteral("plugin:event|listen"), QStringLiteral("{\"event\":\"orvane:log\"}"));
+        // Fewer characters than the limit, but more UTF-8 bytes: too large for both kinds of call.
+        const QString wide(static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT) / 2 + 1, QChar(0x00e9));
+        rig.bridge->invoke(9, QStringLiteral("extract_help"), wide);
+        rig.bridge->invoke(10, QStringLiteral("plugin:dialog|message"), wide);
         QTRY_VERIFY_WITH_TIMEOUT(rig.replies.count(1) > 0, kReplyWaitMs);
         rig.settle();
         rig.bridge->eventsHandled();  // no reply of its own
@@ -152,6 +156,8 @@ private Q_SLOTS:
             {7,
              {false, QStringLiteral("invalid args `event` for command `plugin:event|listen`: command "
                                     "plugin:event|listen missing required key event")}},
+            {9, {false, QStringLiteral("Command extract_help refused: its payload is larger than 1 MiB")}},
+            {10, {false, QStringLiteral("Command plugin:dialog|message refused: its payload is larger than 1 MiB")}},
         };
         QCOMPARE(rig.replies.size(), expected.size() + 1);
         for (const auto& [id, reply] : expected) {
@@ -163,10 +169,14 @@ private Q_SLOTS:
         QVERIFY(rig.replies.find(8)->second.ok);
         QVERIFY(rig.listeners.has_listener("orvane:log"));
 
-        // Only the command's answer has the step before it, right before it.
-        QCOMPARE(rig.log.count(QStringLiteral("before answer")), 1);
-        const qsizetype before = rig.log.indexOf(QStringLiteral("before answer"));
-        QCOMPARE(rig.log.value(before + 1), QStringLiteral("reply 1"));
+        // Only the answers that came from a command's task (1 and 9) have the step before
+        // them, right before them.
+        QStringList after_step;
+        for (qsizetype at = 0; at < rig.log.size(); ++at) {
+            if (rig.log[at] == QStringLiteral("before answer")) after_step << rig.log.value(at + 1);
+        }
+        after_step.sort();
+        QCOMPARE(after_step, (QStringList{QStringLiteral("reply 1"), QStringLiteral("reply 9")}));
     }
 
     // A dialog that closes after the bridge is gone answers nobody and harms nothing.

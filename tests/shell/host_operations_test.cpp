@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/event_queue.hpp"
 #include "core/host_permissions.hpp"
 #include "core/messages.hpp"
 #include "fakes.hpp"
 #include "shell/host_operations.hpp"
+#include "shell/save_file.hpp"
+#include "shell/settings_file.hpp"
 
 using namespace orvane;
 using shell::HostOperations;
@@ -36,7 +40,7 @@ struct Rig {
     QStringList log;  // answers and subscriptions, in the order they happened
 
     void call(const QString& name, const QString& payload) {
-        operations.call(name, payload, [this](bool ok, const QString& text) {
+        operations.call(name.toStdString(), payload.toUtf8().toStdString(), [this](bool ok, const QString& text) {
             answers.push_back({ok, text});
             log << QStringLiteral("answer");
         });
@@ -51,18 +55,24 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // moc reads those as a comment or the string's end, and then finds no test class.
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The operations the page's bridge calls (page/src/bridge/).
+const QStringList PAGE_OPERATIONS = {
+    QStringLiteral("plugin:event|listen"),      QStringLiteral("plugin:event|unlisten"),
+    QStringLiteral("plugin:dialog|open"),       QStringLiteral("plugin:dialog|save"),
+    QStringLiteral("plugin:dialog|message"),    QStringLiteral("plugin:opener|open_url"),
+    QStringLiteral("plugin:orvane|save_file"),  QStringLiteral("plugin:orvane|secret_get"),
+    QStringLiteral("plugin:orvane|secret_set"), QStringLiteral("plugin:orvane|settings_keep"),
+};
+
 }  // namespace
 
 class HostOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void theTableIsThePermissionList() {
-        const std::vector<std::string_view> listed = HostOperations::names();
-        QVERIFY(!listed.empty());
-        for (std::string_view name : listed) {
-            QVERIFY2(core::is_host_operation(name), std::string(name).c_str());
-            QVERIFY2(HostOperations::is_listed(name), std::string(name).c_str());
-        }
+    // What the page calls, and a few names it must never reach.
+    void onlyThePagesOperationsAreListed() {
+        for (const QString& name : PAGE_OPERATIONS)
+            QVERIFY2(HostOperations::is_listed(name.toStdString()), qPrintable(name));
         const char* refused[] = {
             "plugin:window|close",
             "plugin:window|set_size",
@@ -83,18 +93,17 @@ private Q_SLOTS:
         }
     }
 
-    // Every listed name reaches an operation: it asks its facility or answers something
-    // other than "not found", and never more than once.
-    void everyListedNameHasAnOperation() {
-        for (std::string_view name : HostOperations::names()) {
+    // Every operation of the page reaches its handler: it asks its facility or answers
+    // something other than "not found", and never more than once.
+    void everyOperationOfThePageIsServed() {
+        for (const QString& name : PAGE_OPERATIONS) {
             Rig rig;
-            const QString qname = q(std::string(name));
-            rig.call(qname, QStringLiteral("{}"));
-            QVERIFY2(rig.answers.size() <= 1, qPrintable(qname));
+            rig.call(name, QStringLiteral("{}"));
+            QVERIFY2(rig.answers.size() <= 1, qPrintable(name));
             if (rig.answers.empty()) {
-                QVERIFY2(!rig.dialogs.requests.empty(), qPrintable(qname));
+                QVERIFY2(!rig.dialogs.requests.empty(), qPrintable(name));
             } else {
-                QVERIFY2(rig.answers[0].text != q(core::msg_command_not_found(name)), qPrintable(qname));
+                QVERIFY2(rig.answers[0].text != q(core::msg_command_not_found(name.toStdString())), qPrintable(name));
             }
         }
         Rig rig;
@@ -146,16 +155,33 @@ private Q_SLOTS:
         QTest::newRow("array payload") << message << "[1]"
                                        << "invalid args for command `plugin:dialog|message`: the payload is not a "
                                           "JSON object";
+        // Text the JSON reader rejects: refused with the reader's own words.
         QTest::newRow("not JSON") << message << "{"
-                                  << "invalid args for command `plugin:dialog|message`: the payload is not a JSON "
-                                     "object";
+                                  << "invalid args for command `plugin:dialog|message`: parse error at line 1, column "
+                                     "2: syntax error while parsing object key - unexpected end of input; expected "
+                                     "string literal";
         QTest::newRow("empty payload") << listen << ""
-                                       << "invalid args for command `plugin:event|listen`: the payload is not a JSON "
-                                          "object";
+                                       << "invalid args for command `plugin:event|listen`: parse error at line 1, "
+                                          "column 1: syntax error while parsing value - unexpected end of input; "
+                                          "expected '[', '{', or a literal";
+        QTest::newRow("lone surrogate")
+            << message << text("{\"message\":\"\\ud800\"}")
+            << "invalid args for command `plugin:dialog|message`: parse error at line 1, column 19: syntax error while "
+               "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last "
+               "read: '\"\\ud800\"'";
         QTest::newRow("save without content")
             << QStringLiteral("plugin:orvane|save_file") << R"({"defaultPath":"a.sh"})"
             << "invalid args `content` for command `plugin:orvane|save_file`: command plugin:orvane|save_file "
                "missing required key content";
+        QTest::newRow("settings not a map")
+            << QStringLiteral("plugin:orvane|settings_keep") << R"({"entries":["orvane_theme"]})"
+            << "invalid args `entries` for command `plugin:orvane|settings_keep`: invalid type: sequence, expected a "
+               "map of texts";
+        QTest::newRow("a setting not a text")
+            << QStringLiteral("plugin:orvane|settings_keep") << R"({"entries":{"orvane_theme":"x","orvane_port":1}})"
+            << "invalid args `entries` for command `plugin:orvane|settings_keep`: invalid type: integer `1`, expected "
+               "a "
+               "string";
         QTest::newRow("secret id not a text")
             << QStringLiteral("plugin:orvane|secret_set") << R"({"id":["api_key"],"value":"x"})"
             << "invalid args `id` for command `plugin:orvane|secret_set`: invalid type: sequence, expected a string";
@@ -177,24 +203,21 @@ private Q_SLOTS:
 
     void payloadsOverTheLimitAreRefusedUnread() {
         const QString name = QStringLiteral("plugin:dialog|message");
-        const QString refusal = q(core::msg_payload_too_large("plugin:dialog|message"));
         const auto limit = static_cast<qsizetype>(core::PAYLOAD_SIZE_LIMIT);
         const QString filler = text("{\"message\":\"");
-        // Too many characters; and few enough characters but too many UTF-8 bytes.
-        const QString too_long = filler + QString(limit, QLatin1Char('a')) + QStringLiteral("\"}");
-        const QString too_many_bytes = filler + QString(limit / 2 + 1, QChar(0x00e9)) + QStringLiteral("\"}");
+        const QString end = QStringLiteral("\"}");
+        // Counted in UTF-8 bytes: few enough characters but too many bytes is too large.
+        const QString too_many_bytes = filler + QString(limit / 2, QChar(0x00e9)) + end;
         QVERIFY(too_many_bytes.size() <= limit);
-        for (const QString& payload : {too_long, too_many_bytes}) {
-            Rig rig;
-            rig.call(name, payload);
-            QCOMPARE(rig.answers.size(), std::size_t(1));
-            QCOMPARE(rig.answers[0].ok, false);
-            QCOMPARE(rig.answers[0].text, refusal);
-            QVERIFY(rig.facilities_untouched());
-        }
-        // Just under the limit is served.
+        Rig over;
+        over.call(name, too_many_bytes);
+        QCOMPARE(over.answers.size(), std::size_t(1));
+        QCOMPARE(over.answers[0].ok, false);
+        QCOMPARE(over.answers[0].text, q(core::msg_payload_too_large("plugin:dialog|message")));
+        QVERIFY(over.facilities_untouched());
+        // Exactly the limit is served.
         Rig rig;
-        rig.call(name, filler + QString(limit - filler.size() - 2, QLatin1Char('a')) + QStringLiteral("\"}"));
+        rig.call(name, filler + QString(limit - filler.size() - end.size(), QLatin1Char('a')) + end);
         QCOMPARE(rig.answers.size(), std::size_t(1));
         QCOMPARE(rig.answers[0].ok, true);
         QCOMPARE(rig.dialogs.messages.size(), std::size_t(1));
@@ -299,6 +322,46 @@ private Q_SLOTS:
         QVERIFY(rig.dialogs.messages.empty());
     }
 
+    // An export may carry the API key: whatever the umask or the mode of a file it
+    // replaces, it is readable and writable by its owner only; a script may also be run.
+    void savedFilesAreTheOwnersAlone_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("replacedMode");  // -1: no file there before
+        QTest::addColumn<int>("mode");
+        QTest::newRow("shell launcher") << QByteArray("#!/bin/bash\necho x\n") << -1 << 0700;
+        QTest::newRow("batch launcher") << QByteArray("@echo off\r\n") << -1 << 0600;
+        QTest::newRow("profile over a shared file") << QByteArray("{}") << 0666 << 0600;
+        QTest::newRow("profile over a program") << QByteArray("{}") << 0755 << 0600;
+        QTest::newRow("launcher over a shared file") << QByteArray("#!/bin/sh\n") << 0644 << 0700;
+    }
+
+    void savedFilesAreTheOwnersAlone() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, replacedMode);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("run_orvane"));
+        if (replacedMode >= 0) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(replacedMode)), 0);
+        }
+        const mode_t umask_before = ::umask(0);
+        QString error;
+        const bool saved = shell::write_file_whole(path, content, error);
+        ::umask(umask_before);
+        QVERIFY2(saved, qPrintable(error));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(static_cast<int>(info.st_mode & 0777), mode);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
     void aSaveThatFailsTellsTheUserAndRefuses() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -314,6 +377,26 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.messages[0].text, rig.answers[0].text);
         QCOMPARE(rig.dialogs.messages[0].kind, QStringLiteral("error"));
         QVERIFY(!QFile::exists(path));
+    }
+
+    void settingsAreKeptByTheHost() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString keep = QStringLiteral("plugin:orvane|settings_keep");
+        Rig rig;
+        rig.call(keep, text(R"({"entries":{"orvane_theme":"nord"}})"));
+        shell::SettingsFile settings(dir.filePath(QStringLiteral("settings.json")));
+        rig.operations.set_settings(&settings);
+        rig.call(keep, text(R"({"entries":{"orvane_theme":"nord","orvane_settings_stamp":"4"}})"));
+        rig.call(keep, text(R"({"entries":{"theme":"x"}})"));
+        QCOMPARE(rig.answers.size(), std::size_t(3));
+        QCOMPARE(rig.answers[0].ok, false);
+        QCOMPARE(rig.answers[0].text, QString::fromLatin1(shell::MSG_SETTINGS_NOT_KEPT));
+        QCOMPARE(rig.answers[1].ok, true);
+        QCOMPARE(rig.answers[1].text, QStringLiteral("null"));
+        QCOMPARE(rig.answers[2].ok, false);
+        QCOMPARE(rig.answers[2].text, QStringLiteral("not a setting of the page: theme"));
+        QCOMPARE(settings.snapshot_json(), std::string(R"({"orvane_settings_stamp":"4","orvane_theme":"nord"})"));
     }
 
     void secretsPassThroughTheStore() {

@@ -37,6 +37,7 @@ describe('without any host', () => {
     ],
     ['getSecret', () => apiBridge.getSecret('api_key'), null],
     ['setSecret', () => apiBridge.setSecret('hf_token', 'hf_x'), undefined],
+    ['keepSettings', () => apiBridge.keepSettings({ orvane_theme: 'dracula' }), undefined],
   ];
 
   it.each(cases)('%s gives its fixed answer and nothing more', async (_name, call, expected) => {
@@ -184,6 +185,7 @@ describe('with the desktop host', () => {
     await apiBridge.openExternal('https://example.org/');
     await apiBridge.getSecret('hf_token');
     await apiBridge.setSecret('api_key', '');
+    await apiBridge.keepSettings({ orvane_theme: 'dracula', orvane_settings_stamp: '3' });
 
     expect(host.calls.map(({ name, payload }) => [name, payload])).toEqual([
       ['start_process', { params: { binaryPath: '/srv', args: ['--port', '8080'] } }],
@@ -200,6 +202,7 @@ describe('with the desktop host', () => {
       ['plugin:opener|open_url', { url: 'https://example.org/' }],
       ['plugin:orvane|secret_get', { id: 'hf_token' }],
       ['plugin:orvane|secret_set', { id: 'api_key', value: '' }],
+      ['plugin:orvane|settings_keep', { entries: { orvane_theme: 'dracula', orvane_settings_stamp: '3' } }],
     ]);
     expect(host.channelsMade).toBe(1);
     expect(new Set(host.calls.map((call) => call.id)).size).toBe(host.calls.length);

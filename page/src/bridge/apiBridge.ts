@@ -5,6 +5,7 @@
 import { rewriteFilters } from './filters';
 import { narrowAnswer, narrowLog, narrowScanWait, narrowStatus } from './narrow';
 import { noHost } from './noHost';
+import { KEEP_SETTINGS, keepSettingsPayload } from './storedSettings';
 import { desktopTransport, invokeHost, listenHost } from './transport';
 import type {
   HelpResult,
@@ -163,6 +164,12 @@ export const apiBridge: HostApi = {
   setSecret(...args: [id: SecretId, value: string]): Promise<void> {
     return route('setSecret', args, async () => {
       await invokeHost('plugin:orvane|secret_set', { id: args[0], value: args[1] });
+    });
+  },
+
+  keepSettings(...args: [entries: Readonly<Record<string, string>>]): Promise<void> {
+    return route('keepSettings', args, async () => {
+      await invokeHost(KEEP_SETTINGS, keepSettingsPayload(args[0]));
     });
   },
 };

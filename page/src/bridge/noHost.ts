@@ -30,4 +30,6 @@ export const noHost = {
   // Without a host the page keeps the secret values itself while it is open.
   getSecret: (): string | null => null,
   setSecret: (): void => undefined,
+  // Without a host the settings live in the page's local storage alone.
+  keepSettings: (): void => undefined,
 };

@@ -16,6 +16,7 @@
 
 import { BatchPacer, pageFrameClock } from './batchPacer';
 import type { BatchWork } from './batchPacer';
+import { PAYLOAD_SIZE_LIMIT, payloadTooLarge, utf8Over } from './payloadLimit';
 import type { Unsubscribe } from './types';
 
 interface QtSignal<Args extends unknown[]> {
@@ -234,12 +235,15 @@ function connection(): Connection {
 }
 
 async function invokeOn(target: Connection, name: string, payload: object): Promise<unknown> {
+  const payloadJson = JSON.stringify(payload);
+  // Refused here, as the host would refuse it, before the channel carries it.
+  if (utf8Over(payloadJson, PAYLOAD_SIZE_LIMIT)) throw payloadTooLarge(name);
   const host = await target.host;
   const id = ++lastCallId;
   return new Promise<unknown>((resolve, reject) => {
     target.pending.set(id, { name, resolve, reject });
     try {
-      host.invoke(id, name, JSON.stringify(payload));
+      host.invoke(id, name, payloadJson);
     } catch (fault) {
       target.pending.delete(id);
       reject(fault);

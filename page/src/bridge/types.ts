@@ -127,6 +127,8 @@ export interface HostApi {
   onScanWait(callback: (event: ScanWaitEvent) => void): Promise<Unsubscribe>;
   getSecret(id: SecretId): Promise<string | null>;
   setSecret(id: SecretId, value: string): Promise<void>;
+  /** Hands changed settings (name to stored text) to the host, which writes them to disk at once. */
+  keepSettings(entries: Readonly<Record<string, string>>): Promise<void>;
 }
 
 /**

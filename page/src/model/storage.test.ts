@@ -3,7 +3,8 @@ import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
 import type { FlagDefinition } from '../catalogue';
 import { buildCommandArgs } from './commandArgs';
 import { STORAGE_KEYS } from './constants';
-import { loadSettings, serialize, withoutSecrets, writeSetting } from './storage';
+import { PAYLOAD_SIZE_LIMIT } from '../bridge';
+import { SETTINGS_STAMP_KEY, keptStorage, loadSettings, serialize, settingFits, withoutSecrets, writeSetting } from './storage';
 import type { StorageLike } from './storage';
 
 function store(items: Record<string, string> = {}): StorageLike & { items: Record<string, string> } {
@@ -191,7 +192,17 @@ describe('settings stored under an earlier catalogue', () => {
   });
   earlier.splice(2, 0, { ...builtIn('lora'), id: 'lora_base', flag: '--lora-base', name: 'LoRA Base Model' });
   earlier.push({ ...builtIn('verbose'), id: 'log_json', flag: '--log-json', name: 'JSON Log Format' }, customFlag);
-  const values = { cpu_strict: true, numa: 'none', lora_base: 'b.gguf', log_json: true, draft_max: 8, my_opt: 'x', temp: 0.5 };
+  // Jinja was "Omitted" (false, off) and switched on again.
+  const values = {
+    cpu_strict: true,
+    numa: 'none',
+    lora_base: 'b.gguf',
+    log_json: true,
+    draft_max: 8,
+    my_opt: 'x',
+    temp: 0.5,
+    jinja: false,
+  };
   const enabled = { cpu_strict: true, numa: true, lora_base: true, log_json: true, draft_max: true, my_opt: true, jinja: true };
 
   const loaded = loadSettings(
@@ -210,7 +221,7 @@ describe('settings stored under an earlier catalogue', () => {
     expect(loadedDef('my_opt')).toEqual(customFlag);
   });
 
-  it('drops the options no build takes any longer, with their values and switches, and nothing else', () => {
+  it("drops the options no build takes any longer with their values and switches, and a bare switch's false", () => {
     expect(loadedDef('lora_base')).toBeUndefined();
     expect(loadedDef('log_json')).toBeUndefined();
     expect(loaded.flags).toHaveLength(DEFAULT_FLAGS.length + 1);
@@ -224,5 +235,71 @@ describe('settings stored under an earlier catalogue', () => {
       '--my-opt',
       'x',
     ]);
+  });
+});
+
+describe('the settings kept with the host as well', () => {
+  function host(stored: Record<string, string> | null) {
+    const kept: Record<string, string>[] = [];
+    return { kept, stored: () => stored, keep: async (entries: Readonly<Record<string, string>>) => void kept.push({ ...entries }) };
+  }
+  const STAMP = SETTINGS_STAMP_KEY;
+  const path = STORAGE_KEYS.binaryPath;
+
+  // Which copy a start reads: the host's only when its stamp is ahead (local storage
+  // lost what the host wrote at once); a setting the host lacks comes from local storage.
+  it.each([
+    ['no host copy', { [path]: '/local', [STAMP]: '4' }, null, '/local'],
+    ['the host is ahead', { [path]: '/local', [STAMP]: '4' }, { [path]: '/host', [STAMP]: '9' }, '/host'],
+    ['even stamps', { [path]: '/local', [STAMP]: '9' }, { [path]: '/host', [STAMP]: '9' }, '/local'],
+    [
+      'local storage is ahead (written since by hand or an older program)',
+      { [path]: '/local', [STAMP]: '9' },
+      { [path]: '/host', [STAMP]: '4' },
+      '/local',
+    ],
+    ['a first run after an older program', { [path]: '/local' }, null, '/local'],
+    ['local storage lost everything', {}, { [path]: '/host', [STAMP]: '3' }, '/host'],
+    ['the host lacks the setting', { [path]: '/local' }, { [STAMP]: '3' }, '/local'],
+    ['an unreadable stamp counts as none', { [path]: '/local', [STAMP]: 'x' }, { [path]: '/host', [STAMP]: '-5' }, '/local'],
+  ])('%s', (_name, local, stored, expected) => {
+    expect(loadSettings(keptStorage(store({ ...local }), host(stored))).binaryPath).toBe(expected);
+  });
+
+  it('writes each setting to both, with a stamp that goes on from the higher one', () => {
+    const local = store({ [STAMP]: '4' });
+    const h = host({ [STAMP]: '7', [path]: '/host' });
+    const storage = keptStorage(local, h);
+    storage.setItem(path, '/a');
+    storage.setItem(STORAGE_KEYS.theme, 'dracula');
+    expect(h.kept).toEqual([
+      { [path]: '/a', [STAMP]: '8' },
+      { [STORAGE_KEYS.theme]: 'dracula', [STAMP]: '9' },
+    ]);
+    expect(local.items).toEqual({ [STAMP]: '9', [path]: '/a', [STORAGE_KEYS.theme]: 'dracula' });
+  });
+
+  it('a host that refuses, and a full local storage, are reported without losing the other copy', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const kept: Record<string, string>[] = [];
+    const full: StorageLike = {
+      getItem: () => null,
+      setItem: () => {
+        throw new DOMException('quota', 'QuotaExceededError');
+      },
+    };
+    const storage = keptStorage(full, { stored: () => null, keep: async (entries) => void kept.push({ ...entries }) });
+    writeSetting(storage, path, '/b');
+    expect(kept).toEqual([{ [path]: '/b', [STAMP]: '1' }]);
+    const refusing = keptStorage(store(), { stored: () => null, keep: () => Promise.reject('the settings would grow past 4 MiB') });
+    writeSetting(refusing, path, '/c');
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(error).toHaveBeenCalledTimes(2);
+  });
+
+  it('a setting the host cannot take in one call does not fit', () => {
+    expect(settingFits(STORAGE_KEYS.flagsMatrix, serialize.flagsMatrix(DEFAULT_FLAGS))).toBe(true);
+    expect(settingFits(STORAGE_KEYS.flagsMatrix, 'x'.repeat(PAYLOAD_SIZE_LIMIT))).toBe(false);
   });
 });

@@ -1,8 +1,9 @@
+import { settingsFitOneCall } from '../bridge';
 import { DEFAULT_FLAGS, PRESETS } from '../catalogue';
 import type { FlagValue } from '../catalogue';
 import { DEFAULT_THEME_ID, SECRET_FLAG_IDS, STORAGE_KEYS } from './constants';
 import { readFlagList } from './flagListShape';
-import { withCurrentCatalogue, withoutRetiredIds } from './storedCatalogue';
+import { withCurrentCatalogue, withoutBareSwitchOffs, withoutRetiredIds } from './storedCatalogue';
 import type { EnabledFlags, FlagList, FlagValues } from './types';
 
 /** The part of the Storage interface the settings use. */
@@ -110,7 +111,8 @@ export function loadSettings(storage: StorageLike): LoadedSettings {
   const flags: FlagList = storedList ? withCurrentCatalogue(storedList) : [...DEFAULT_FLAGS];
 
   const storedValues = readMap(readJson(storage, STORAGE_KEYS.flagValues), STORAGE_KEYS.flagValues, readFlagValue);
-  const flagValues: Record<string, FlagValue> = { ...withoutRetiredIds(storedValues ?? first.values, flags) };
+  const values = withoutRetiredIds(storedValues ?? first.values, flags);
+  const flagValues: Record<string, FlagValue> = { ...(storedList ? withoutBareSwitchOffs(values, storedList, flags) : values) };
   if (flagValues.flash_attn === undefined || flagValues.flash_attn === true) flagValues.flash_attn = 'on';
 
   const storedEnabled = readMap(readJson(storage, STORAGE_KEYS.enabledFlags), STORAGE_KEYS.enabledFlags, readBoolean);
@@ -153,6 +155,72 @@ export const serialize = {
   flagsMatrix: (v: FlagList): string => JSON.stringify(v),
   theme: (v: string): string => v,
 };
+
+/**
+ * The running count of settings writes, stored beside them. It tells at start which
+ * of the two copies is newer: the host writes each change to disk at once, the web
+ * view's local storage seconds later, so after a crash the host's copy holds changes
+ * that local storage lost; a copy written by an older program (or by hand) is newer
+ * when the host's count is not ahead.
+ */
+export const SETTINGS_STAMP_KEY = 'orvane_settings_stamp';
+
+/** Where the host keeps the page's settings as well (the bridge, in the page). */
+export interface SettingsHost {
+  /** The settings it kept, as handed over at the page's start; null when it keeps none. */
+  stored(): Readonly<Record<string, string>> | null;
+  /** Takes changed settings and writes them to disk. */
+  keep(entries: Readonly<Record<string, string>>): Promise<void>;
+}
+
+function readStamp(text: string | null | undefined): number {
+  const stamp = text === null || text === undefined ? Number.NaN : Number(text);
+  return Number.isSafeInteger(stamp) && stamp >= 0 ? stamp : 0;
+}
+
+/**
+ * The page's settings in its local storage and with the host. Each write goes to both,
+ * with the next stamp; at start the settings are read from the copy with the higher
+ * stamp (local storage when they are even), a setting the host lacks from local storage.
+ */
+export function keptStorage(local: StorageLike, host: SettingsHost): StorageLike {
+  let hostCopy: Readonly<Record<string, string>> | null = null;
+  try {
+    hostCopy = host.stored();
+  } catch (error) {
+    console.warn('The settings the host kept could not be read; local storage is used.', error);
+  }
+  let localStamp = 0;
+  try {
+    localStamp = readStamp(local.getItem(SETTINGS_STAMP_KEY));
+  } catch {
+    // An unreadable local storage counts as the older copy.
+  }
+  const hostStamp = readStamp(hostCopy?.[SETTINGS_STAMP_KEY]);
+  const fromHost = hostCopy !== null && hostStamp > localStamp ? hostCopy : null;
+  let stamp = Math.max(localStamp, hostStamp);
+  return {
+    getItem(key) {
+      if (fromHost !== null && Object.prototype.hasOwnProperty.call(fromHost, key)) return fromHost[key] ?? null;
+      return local.getItem(key);
+    },
+    setItem(key, value) {
+      stamp += 1;
+      const entries = { [key]: value, [SETTINGS_STAMP_KEY]: String(stamp) };
+      host.keep(entries).catch((error: unknown) => console.error(`The host could not keep the setting ${key}:`, error));
+      local.setItem(key, value);
+      local.setItem(SETTINGS_STAMP_KEY, String(stamp));
+    },
+  };
+}
+
+/**
+ * True when `text` can be stored as the setting `key`: the host takes it in one call
+ * (the same bound holds without a host, far within what local storage takes).
+ */
+export function settingFits(key: string, text: string): boolean {
+  return settingsFitOneCall({ [key]: text, [SETTINGS_STAMP_KEY]: String(Number.MAX_SAFE_INTEGER) });
+}
 
 /** Writes one setting; a failing store (full or switched off) is reported on the console, never thrown. */
 export function writeSetting(storage: StorageLike, key: string, text: string): void {

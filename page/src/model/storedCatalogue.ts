@@ -1,6 +1,6 @@
 import { DEFAULT_FLAGS, EARLIER_KINDS, RETIRED_FLAGS } from '../catalogue';
 import type { FlagDefinition, FlagValue, OptionKind } from '../catalogue';
-import type { FlagList } from './types';
+import type { FlagList, FlagValues } from './types';
 
 const BUILT_IN = new Map(DEFAULT_FLAGS.map((def) => [def.id, def]));
 const RETIRED_IDS = new Set(RETIRED_FLAGS.map((retired) => retired.id));
@@ -61,6 +61,21 @@ export function withoutRetiredIds<T extends FlagValue | boolean>(
   const dropped = Object.keys(map).filter((id) => RETIRED_IDS.has(id) && !carried.has(id));
   if (dropped.length === 0) return map;
   const kept: Record<string, T> = { ...map };
+  for (const id of dropped) delete kept[id];
+  return kept;
+}
+
+/**
+ * A stored value map for the options a stored list became. A bare switch's false
+ * meant "write nothing" (its "Omitted"), while a paired switch's false writes its off
+ * form: where a stored bare switch is a paired one now, its false is dropped, so that
+ * switched on it writes its own form again, as the bare switch did.
+ */
+export function withoutBareSwitchOffs(values: FlagValues, stored: FlagList, flags: FlagList): FlagValues {
+  const pairedNow = new Set(flags.filter((def) => def.type === 'paired').map((def) => def.id));
+  const dropped = stored.filter((def) => def.type === 'boolean' && pairedNow.has(def.id) && values[def.id] === false).map((def) => def.id);
+  if (dropped.length === 0) return values;
+  const kept: Record<string, FlagValue> = { ...values };
   for (const id of dropped) delete kept[id];
   return kept;
 }

@@ -4,6 +4,7 @@ import { PRESETS } from '../catalogue';
 import { buildCommandArgs } from './commandArgs';
 import { STORAGE_KEYS } from './constants';
 import type { SecretFlagId } from './constants';
+import { keptStorage } from './storage';
 import type { StorageLike } from './storage';
 import { useSettings } from './useSettings';
 import type { Settings, SettingsDeps } from './useSettings';
@@ -170,8 +171,10 @@ describe('useSettings', () => {
     expect(settings.enabledFlags).toMatchObject({ model: true, alias: true });
   });
 
-  it('keeps the API key out of local storage and hands it to the secret store', async () => {
-    const { storage, items } = recordingStorage();
+  it("keeps the API key out of local storage and the host's settings, and hands it to the secret store", async () => {
+    const { storage: local, items } = recordingStorage();
+    const hostKept: string[] = [];
+    const storage = keptStorage(local, { stored: () => null, keep: async (entries) => void hostKept.push(JSON.stringify(entries)) });
     const s = heldSecrets();
     mount({ storage, secrets: s.store, confirm: () => true });
     await act(async () => s.release());
@@ -182,6 +185,8 @@ describe('useSettings', () => {
     expect(items[STORAGE_KEYS.flagValues]).not.toContain('sk-123');
     expect(items[STORAGE_KEYS.flagValues]).not.toContain('api_key');
     expect(JSON.parse(items[STORAGE_KEYS.enabledFlags]).api_key).toBe(true);
+    expect(hostKept.some((entries) => entries.includes(STORAGE_KEYS.flagValues))).toBe(true);
+    expect(hostKept.filter((entries) => entries.includes('sk-123'))).toEqual([]);
     expect(secretsLog).toEqual([['api_key', 'sk-123']]);
     act(() => settings.actions.setFlagValue('api_key', ''));
     expect(secretsLog).toEqual([

@@ -1,12 +1,12 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { SetStateAction } from 'react';
-import { apiBridge } from '../bridge';
+import { apiBridge, hostStoredSettings } from '../bridge';
 import type { FlagValue, Preset } from '../catalogue';
 import { clientValues } from './clientValues';
 import type { ClientValues } from './clientValues';
 import { SECRET_FLAG_IDS, STORAGE_KEYS } from './constants';
 import type { SecretFlagId } from './constants';
-import { loadSettings, serialize, writeSetting } from './storage';
+import { keptStorage, loadSettings, serialize, writeSetting } from './storage';
 import type { StorageLike } from './storage';
 import type { EnabledFlags, FlagList, FlagValues, ValueModel } from './types';
 import * as values from './valueModel';
@@ -42,7 +42,7 @@ function pageStorage(): StorageLike {
 
 export function defaultSettingsDeps(): SettingsDeps {
   return {
-    storage: pageStorage(),
+    storage: keptStorage(pageStorage(), { stored: hostStoredSettings, keep: (entries) => apiBridge.keepSettings(entries) }),
     secrets: apiBridge,
     confirm: (text) => window.confirm(text),
   };

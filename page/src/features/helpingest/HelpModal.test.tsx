@@ -11,7 +11,7 @@ import todayServerHelp from './fixtures/2026-08/help-llama-server.txt?raw';
 let dom: DomMount;
 let setOpen: (open: boolean) => void;
 let extractHelp: ReturnType<typeof vi.fn<(path: string) => Promise<HelpResult>>>;
-const importFlags = vi.fn<(parsed: FlagDefinition[]) => void>();
+const importFlags = vi.fn<(parsed: FlagDefinition[]) => string | undefined>();
 
 function Harness({ binaryPath }: { binaryPath: string }) {
   const [open, setIsOpen] = useState(true);
@@ -139,6 +139,16 @@ describe('HelpModal', () => {
     expect((q('help-text') as HTMLTextAreaElement).value).toBe('-c, --ctx-size N   size of the prompt context');
     // The error told of the text before it; typing the new one dropped it.
     expect(q('help-status')).toBeNull();
+  });
+
+  it('says why an import that cannot be stored was not made, and stays open', async () => {
+    importFlags.mockReturnValueOnce('Not imported: too large');
+    await mount('');
+    typeInto(q('help-text'), '-c, --ctx-size N   size of the prompt context');
+    click(q('help-import'));
+    expect(importFlags).toHaveBeenCalledTimes(1);
+    expect(status()).toEqual(['error', 'Not imported: too large']);
+    expect(q('help-modal')).not.toBeNull();
   });
 
   it('closes on Escape, Cancel and the X, keeping text and status', async () => {

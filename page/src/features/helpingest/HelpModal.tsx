@@ -19,8 +19,8 @@ export interface HelpModalProps {
   onClose(): void;
   /** The chosen executable; empty when none is chosen. */
   binaryPath: string;
-  /** Merges the parsed records into the live option list. */
-  onImportFlags(parsed: FlagDefinition[]): void;
+  /** Merges the parsed records into the live option list; answers why not when it cannot. */
+  onImportFlags(parsed: FlagDefinition[]): string | undefined;
   /** Runs the executable with `--help`; the bridge's by default. */
   extractHelp?: (binaryPath: string) => Promise<HelpResult>;
 }
@@ -80,7 +80,11 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
       setIngestStatus({ type: 'error', text: NO_PATTERNS });
       return;
     }
-    onImportFlags(parsed);
+    const refusal = onImportFlags(parsed);
+    if (refusal !== undefined) {
+      setIngestStatus({ type: 'error', text: refusal });
+      return;
+    }
     onClose();
   };
 

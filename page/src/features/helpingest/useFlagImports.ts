@@ -1,29 +1,59 @@
 import { useMemo } from 'react';
+import { PAYLOAD_SIZE_LIMIT } from '../../bridge';
 import type { FlagDefinition } from '../../catalogue';
 import { addCustomFlag } from '../customflags';
 import type { FlagListUpdates } from '../customflags';
+import { STORAGE_KEYS } from '../../model/constants';
+import { serialize, settingFits } from '../../model/storage';
+import type { FlagList } from '../../model/types';
 import { mergeImportedFlags } from './importFlags';
 
-/** Merges parsed records into the live list in one update from the latest list; values and switches stay. */
-export function importFlags(model: Pick<FlagListUpdates, 'setFlags'>, parsed: readonly FlagDefinition[]): void {
-  model.setFlags((flags) => mergeImportedFlags(flags, parsed));
+const mib = (bytes: number): string => (bytes / 2 ** 20).toFixed(1);
+
+/** Why an import that could not be stored was not made. */
+export const importTooLarge = (count: number, bytes: number): string =>
+  `Not imported: with these ${count} options the option list would take ${mib(bytes)} MiB, more than the ` +
+  `${mib(PAYLOAD_SIZE_LIMIT)} MiB the stored settings can keep.`;
+
+/**
+ * Merges parsed records into the live list in one update from the latest list; values
+ * and switches stay. A list that could not be stored is not made: the answer then says
+ * why (nothing is shown as kept that would be gone after a restart).
+ */
+export function importFlags(
+  model: { readonly flags: FlagList } & Pick<FlagListUpdates, 'setFlags'>,
+  parsed: readonly FlagDefinition[],
+): string | undefined {
+  const current = model.flags;
+  const merged = mergeImportedFlags(current, parsed);
+  const stored = serialize.flagsMatrix(merged);
+  if (!settingFits(STORAGE_KEYS.flagsMatrix, stored)) return importTooLarge(parsed.length, new TextEncoder().encode(stored).length);
+  model.setFlags((flags) => (flags === current ? merged : mergeImportedFlags(flags, parsed)));
+  return undefined;
 }
 
 export interface FlagImports {
-  /** Merges records read from `--help` into the live list (see `mergeImportedFlags`). */
-  importFlags(parsed: readonly FlagDefinition[]): void;
+  /** Merges records read from `--help` into the live list (see `importFlags`); the refusal text when it cannot. */
+  importFlags(parsed: readonly FlagDefinition[]): string | undefined;
   /** Puts one custom option first, switched on, with its `defaultValue` stored as its value. */
   addCustomFlag(record: FlagDefinition): void;
 }
 
-/** The two ways the live option list grows, bound to the page's value model. */
-export function useFlagImports(settings: FlagListUpdates): FlagImports {
-  const { setFlags, updateEnabledFlags, updateFlagValues } = settings;
+/**
+ * The two ways the live option list grows, bound to the page's value model; `live`
+ * gives the option list of the moment an import is made (the live settings).
+ */
+export function useFlagImports(actions: FlagListUpdates, live: { readonly flags: FlagList }): FlagImports {
   return useMemo(() => {
-    const model = { setFlags, updateEnabledFlags, updateFlagValues };
+    const model = {
+      get flags() {
+        return live.flags;
+      },
+      setFlags: actions.setFlags,
+    };
     return {
       importFlags: (parsed) => importFlags(model, parsed),
-      addCustomFlag: (record) => addCustomFlag(model, record),
+      addCustomFlag: (record) => addCustomFlag(actions, record),
     };
-  }, [setFlags, updateEnabledFlags, updateFlagValues]);
+  }, [actions, live]);
 }
