@@ -27,6 +27,7 @@ function api(over: Partial<AssetsApi> = {}): AssetsApi {
   return {
     assets: SCAN,
     isScanning: false,
+    isWaiting: false,
     runScan: vi.fn(),
     addScanFolder: vi.fn(),
     selectDiscoveredBinary: vi.fn(),
@@ -156,6 +157,19 @@ describe('AssetVaultModal', () => {
     expect(q('vault-rescan').textContent).toBe('Scanning PC...');
     expect((q('vault-rescan') as HTMLButtonElement).disabled).toBe(true);
     expect(q('vault-rescan').querySelector('.animate-spin')).not.toBeNull();
+  });
+
+  it('says when a scan waits for the host, and what a scan that stopped left out', () => {
+    render(api({ isScanning: true, isWaiting: true }));
+    expect(q('vault-rescan').textContent).toBe('Waiting to scan...');
+    expect(q('vault-rescan').title).toMatch(/help runs or other scans/i);
+    expect(q('vault-rescan').querySelector('.animate-spin')).toBeNull();
+    expect(dom.container.querySelector('[data-testid="vault-scan-notice"]')).toBeNull();
+
+    const notice = 'The scan stopped after 30 s: /mnt/nas did not answer. The lists hold what was found until then.';
+    render(api({ assets: { ...SCAN, notice } }));
+    expect(q('vault-scan-notice').textContent).toBe(notice);
+    expect(q('vault-rescan').textContent).toBe('Rescan System');
   });
 
   it('closes on Escape, the cross and Close Vault, not on the backdrop, and reopens as left', () => {
