@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
     const std::vector<double> idle = poll(runner, 1.0);
 
-    const StartResult started = start_process(window, state, StartParams{"/usr/bin/yes", {"flood"}, std::nullopt});
+    const StartResult started = state.start(StartParams{"/usr/bin/yes", {"flood"}, std::nullopt}, window);
     if (!started.success) {
         std::fprintf(stderr, "could not start yes: %s\n", started.error.value_or("").c_str());
         return 1;

@@ -5,6 +5,8 @@
 # exits non-zero when a test failed or an executable did not finish. Missing tools are
 # installed when run as root; when they cannot be had, the run fails (never a skip).
 #   WINDOWS_BUILD   build folder (default build-windows)
+#   WINDOWS_ONLY    a GoogleTest filter: only the tests it names run, in both executables
+#                   (e.g. WINDOWS_ONLY='ServerProcessTest.*:WindowsProcess.*')
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${WINDOWS_BUILD:-build-windows}
@@ -70,7 +72,9 @@ run_suite() {
   name=$(basename "$exe" .exe)
   local xml="$WORK/$name.xml" log="$WORK/$name.log"
   local rc=0
-  timeout 900 wine "$exe" --gtest_output="xml:$(windows_path "$xml")" </dev/null >"$log" 2>&1 || rc=$?
+  local filter=()
+  [ -z "${WINDOWS_ONLY:-}" ] || filter=(--gtest_filter="$WINDOWS_ONLY")
+  timeout 900 wine "$exe" "${filter[@]}" --gtest_output="xml:$(windows_path "$xml")" </dev/null >"$log" 2>&1 || rc=$?
   if [ ! -s "$xml" ]; then
     echo "test-windows: $name did not finish (exit $rc):" >&2
     tail -n 40 "$log" >&2

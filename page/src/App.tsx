@@ -40,6 +40,8 @@ import {
   useSettingsActions,
   useShowCommandBar,
 } from './model/SettingsProvider';
+import { buildCommandArgs } from './model/commandArgs';
+import { servedAs } from './model/servedAs';
 
 // Copied command lines are quoted for the shell of the host the program runs on, and
 // the scripts of that host come first among the exports.
@@ -100,6 +102,11 @@ function Workspace() {
   // theme and the vault's folders are read by the parts that show them.
   const options = useOptionSettings();
   const { binaryPath, flags, flagValues, enabledFlags } = options;
+  // How the server is started decides which model the playground and the snippets name.
+  const served = useMemo(
+    () => servedAs(buildCommandArgs(flags, flagValues, enabledFlags, binaryPath)),
+    [flags, flagValues, enabledFlags, binaryPath],
+  );
   const showCommandBar = useShowCommandBar();
   const settingsActions = useSettingsActions();
   // The hooks below read the settings of the moment they act.
@@ -251,6 +258,8 @@ function Workspace() {
             serverPort={options.serverPort}
             apiKey={options.apiKey}
             isRunning={server.isRunning}
+            routerMode={served.routerMode}
+            chosenModel={options.activeModelPath}
           />
         )}
       </main>
@@ -277,6 +286,7 @@ function Workspace() {
         serverPort={options.serverPort}
         apiKey={options.apiKey}
         activeModelName={options.activeModelName ?? undefined}
+        modelAlias={served.modelAlias}
       />
       <DownloaderModal isOpen={dialogs.downloads} onClose={closers.downloads} />
     </div>

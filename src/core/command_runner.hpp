@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/dispatcher.hpp"
@@ -17,6 +18,9 @@ namespace orvane::core {
 inline constexpr std::size_t LONG_LANE_WORKERS = 8;
 // Quick calls end quickly, but a stop may wait its grace time for a server: room for many.
 inline constexpr std::size_t QUICK_LANE_WORKERS = 64;
+// The command whose calls tell the page while they wait for a worker ("orvane:scan"), so
+// that a scan queued behind long help runs says so rather than look hung.
+inline constexpr std::string_view ANNOUNCED_WAIT_COMMAND = "scan_assets";
 
 class CommandRunner {
 public:
@@ -33,9 +37,12 @@ public:
     bool wait_for_done(std::chrono::milliseconds limit);
 
 private:
+    struct Waits;
+
     const Dispatcher& dispatcher_;
     WorkerPool quick_;
     WorkerPool long_;
+    std::shared_ptr<Waits> waits_;
 };
 
 }  // namespace orvane::core

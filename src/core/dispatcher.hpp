@@ -40,6 +40,9 @@ public:
     // name the table does not hold; the caller then refuses with msg_command_not_found.
     std::optional<MatchedCommand> match_with_lane(std::string_view name) const;
 
+    // Where the commands send their events.
+    EventSink& events() const { return events_; }
+
 private:
     EventSink& events_;
     ServerProcessState& state_;

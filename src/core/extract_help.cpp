@@ -8,6 +8,7 @@
 #include "core/utf8.hpp"
 #include "platform/env.hpp"
 #include "platform/process.hpp"
+#include "platform/start_errors.hpp"
 
 namespace orvane::core {
 
@@ -24,12 +25,7 @@ Json to_json(const HelpResult& result) {
 }
 
 std::string help_timeout_text(std::chrono::milliseconds limit) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(limit).count();
-    std::string figure = std::to_string(seconds);
-    // "30.000000" -> "30", "1.500000" -> "1.5"
-    while (!figure.empty() && figure.back() == '0') figure.pop_back();
-    if (!figure.empty() && figure.back() == '.') figure.pop_back();
-    return "The program did not finish within " + figure + " s and was ended";
+    return "The program did not finish within " + platform::seconds_text(limit) + " s and was ended";
 }
 
 std::string help_overflow_text(std::size_t cap) {

@@ -43,10 +43,13 @@ std::size_t line_cut(std::string_view bytes, std::size_t cap) {
 void forward_output_lines(platform::Pipe& pipe, LogStreamType type, EventSink& events, std::size_t cap) {
     char buffer[OUTPUT_READ_BUFFER_SIZE];
     std::string line;
-    // Sends the pieces of `line` past the cap and keeps the rest.
-    const auto send_full_pieces = [&] {
+    // Sends the pieces of `line` past the cap and keeps the rest. While the line may still
+    // go on, a CR at its very end is not counted: it may be the first half of a CR LF whose
+    // LF is still on the way, and a line end never makes a piece of its own.
+    const auto send_full_pieces = [&](bool line_goes_on) {
+        const std::size_t held = line_goes_on && !line.empty() && line.back() == '\r' ? 1 : 0;
         std::size_t from = 0;
-        while (line.size() - from > cap) {
+        while (line.size() - held - from > cap) {
             const std::size_t cut = line_cut(std::string_view(line).substr(from), cap);
             send_line(events, type, std::string_view(line).substr(from, cut));
             from += cut;
@@ -58,7 +61,7 @@ void forward_output_lines(platform::Pipe& pipe, LogStreamType type, EventSink& e
         if (n < 0) return;
         if (n == 0) {
             if (!line.empty()) {
-                send_full_pieces();
+                send_full_pieces(false);
                 send_line(events, type, line);
             }
             return;
@@ -69,7 +72,7 @@ void forward_output_lines(platform::Pipe& pipe, LogStreamType type, EventSink& e
             const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
             if (!found) {
                 line.append(at, end);
-                send_full_pieces();
+                send_full_pieces(true);
                 break;
             }
             const char* after = static_cast<const char*>(found) + 1;
@@ -83,7 +86,7 @@ void forward_output_lines(platform::Pipe& pipe, LogStreamType type, EventSink& e
                 if (ending > cap) {
                     std::string tail = line.substr(ending);
                     line.resize(ending);
-                    send_full_pieces();
+                    send_full_pieces(false);
                     line += tail;
                 }
                 send_line(events, type, line);

@@ -7,6 +7,7 @@
 
 #include "core/args.hpp"
 #include "core/commands.hpp"
+#include "core/scan_bound.hpp"
 #include "platform/env.hpp"
 
 namespace orvane::core {
@@ -46,6 +47,7 @@ Json to_json(const ScanResult& result) {
     json["models"] = list_json(result.models);
     json["projectors"] = list_json(result.projectors);
     json["loras"] = list_json(result.loras);
+    if (result.notice) json["notice"] = *result.notice;
     return json;
 }
 
@@ -85,6 +87,14 @@ std::vector<SearchRoot> collect_search_roots(const std::vector<std::string>& cus
     return roots;
 }
 
+namespace {
+
+std::unique_lock<std::mutex> lock_results(const ScanContext& context) {
+    return context.results_lock ? std::unique_lock(*context.results_lock) : std::unique_lock<std::mutex>();
+}
+
+}  // namespace
+
 void probe_path_dirs(const ScanContext& context, std::vector<BinaryAsset>& binaries) {
     if (!context.path_variable.has_value()) return;
     const std::string_view path = *context.path_variable;
@@ -95,7 +105,8 @@ void probe_path_dirs(const ScanContext& context, std::vector<BinaryAsset>& binar
         if (context.fs->is_folder(piece)) {
             for (const std::string& name : context.table->path_binary_names) {
                 std::string joined = join_path(context.rules, piece, name);
-                if (context.fs->is_file(joined)) {
+                if (context.fs->is_executable(joined)) {
+                    const std::unique_lock lock = lock_results(context);
                     binaries.push_back(BinaryAsset{name, std::move(joined), binary_kind(name), true});
                 }
             }
@@ -148,6 +159,7 @@ private:
             if (context_.table->walk_binary_needs_execute_bit && !(entry.details && entry.executable)) {
                 return;
             }
+            const std::unique_lock lock = lock_results(context_);
             result_.binaries.push_back(BinaryAsset{name, std::move(path), binary_kind(name), std::nullopt});
             return;
         }
@@ -156,6 +168,7 @@ private:
         model.size_gb = entry.details ? bytes_to_gb_hundredths(entry.size) : 0.0;
         model.folder = std::string(parent_path(context_.rules, path));
         model.path = std::move(path);
+        const std::unique_lock lock = lock_results(context_);
         switch (classify_gguf(lower_for_match(name))) {
         case GgufKind::Projector: result_.projectors.push_back(std::move(model)); break;
         case GgufKind::Lora: result_.loras.push_back(std::move(model)); break;
@@ -191,11 +204,21 @@ bool binary_priority_is_less(const BinaryAsset& a, const BinaryAsset& b) {
     return binary_priority(a) > binary_priority(b);
 }
 
-ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, const ScanContext& context) {
+void collect_assets(const std::vector<std::string>& custom_search_dirs, const ScanContext& context,
+                    ScanResult& result) {
     const std::vector<SearchRoot> roots = collect_search_roots(custom_search_dirs, context);
-    ScanResult result;
     probe_path_dirs(context, result.binaries);
     for (const SearchRoot& root : roots) walk_search_root(context, root, result);
+}
+
+ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, const ScanContext& context) {
+    ScanResult result;
+    collect_assets(custom_search_dirs, context, result);
+    finish_scan_result(result);
+    return result;
+}
+
+void finish_scan_result(ScanResult& result) {
     dedup_by_path(result.binaries);
     if (result.binaries.size() >= 2) {
         std::stable_sort(result.binaries.begin(), result.binaries.end(), binary_priority_is_less);
@@ -203,13 +226,12 @@ ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, co
     dedup_by_path(result.models);
     dedup_by_path(result.projectors);
     dedup_by_path(result.loras);
-    return result;
 }
 
 CallOutcome handle_scan_assets(const Payload& payload, const CommandContext&) {
     const auto dirs = take_string_list(payload, "customSearchDirs", "scan_assets");
     if (!dirs) return refuse(dirs.refusal);
-    return answer_json(to_json(run_asset_scan(*dirs.value, native_scan_context())));
+    return answer_json(to_json(run_bounded_scan(*dirs.value, native_scan_context())));
 }
 
 }  // namespace orvane::core

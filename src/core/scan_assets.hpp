@@ -2,6 +2,7 @@
 // The asset scan: server executables, GGUF models, projectors and LoRA adapters found in
 // the user's folders, the well-known folders, the current directory and PATH.
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct ScanResult {
     std::vector<ModelAsset> models;
     std::vector<ModelAsset> projectors;
     std::vector<ModelAsset> loras;
+    // Set when the scan stopped before its end (scan_bound.hpp): what it did not finish.
+    std::optional<std::string> notice;
 };
 
 Json to_json(const BinaryAsset& asset);
@@ -46,7 +49,7 @@ public:
         return platform::list_dir(path, wants);
     }
     virtual bool is_folder(const std::string& path) { return platform::is_existing_folder(path); }
-    virtual bool is_file(const std::string& path) { return platform::is_existing_file(path); }
+    virtual bool is_executable(const std::string& path) { return platform::is_executable_file(path); }
 };
 
 // What one scan reads of its surroundings.
@@ -57,6 +60,8 @@ struct ScanContext {
     std::optional<std::string> path_variable;  // PATH, when set and valid text
     std::optional<std::string> current_dir;    // platform form
     ScanFileSystem* fs = nullptr;
+    // Held while a hit is added to the lists, when another thread may read them meanwhile.
+    std::mutex* results_lock = nullptr;
 };
 
 // The context of this process: the native table and rules, its environment, the real
@@ -83,7 +88,13 @@ void walk_search_root(const ScanContext& context, const SearchRoot& root, ScanRe
 int binary_priority(const BinaryAsset& asset);
 bool binary_priority_is_less(const BinaryAsset& a, const BinaryAsset& b);
 
-// The whole scan, lists de-duplicated and executables ordered by priority.
+// The PATH probe and the walk of every root, each hit added to `result` as it is found.
+void collect_assets(const std::vector<std::string>& custom_search_dirs, const ScanContext& context, ScanResult& result);
+
+// The lists de-duplicated and the executables ordered by priority.
+void finish_scan_result(ScanResult& result);
+
+// The whole scan: collect_assets, then finish_scan_result.
 ScanResult run_asset_scan(const std::vector<std::string>& custom_search_dirs, const ScanContext& context);
 
 }  // namespace orvane::core

@@ -17,39 +17,47 @@
 namespace orvane::core {
 
 SecretEnvironment move_secrets_to_environment(const std::vector<std::string>& args) {
+    enum class Combine { JoinWithCommas, LastWins };
     struct Secret {
         std::vector<std::string_view> flags;
         std::string_view variable;
+        Combine combine;
     };
     static const Secret secrets[] = {
-        {{"--api-key"}, "LLAMA_API_KEY"},
-        {{"--hf-token", "-hft"}, "HF_TOKEN"},
+        {{"--api-key"}, "LLAMA_API_KEY", Combine::JoinWithCommas},
+        {{"--hf-token", "-hft"}, "HF_TOKEN", Combine::LastWins},
     };
-    const auto secret_of = [&](const std::string& arg) -> const Secret* {
-        for (const Secret& secret : secrets)
-            for (const auto flag : secret.flags)
-                if (arg == flag) return &secret;
-        return nullptr;
+    std::vector<std::optional<std::string>> values(std::size(secrets));
+    const auto take = [&](std::size_t secret, std::string value) {
+        std::optional<std::string>& held = values[secret];
+        if (held && secrets[secret].combine == Combine::JoinWithCommas)
+            *held += "," + value;
+        else
+            held = std::move(value);
     };
-    // Only a secret given once, with its value, moves.
-    std::vector<int> count(std::size(secrets), 0);
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (const Secret* secret = secret_of(args[i])) {
-            count[static_cast<std::size_t>(secret - secrets)] += i + 1 < args.size() ? 1 : 2;
-            ++i;
-        }
     SecretEnvironment result;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const Secret* secret = secret_of(args[i]);
-        if (secret && count[static_cast<std::size_t>(secret - secrets)] == 1) {
-            result.env.emplace_back(std::string(secret->variable), args[i + 1]);
-            ++i;
-            continue;
+        const std::string& arg = args[i];
+        bool moved = false;
+        for (std::size_t secret = 0; secret < std::size(secrets) && !moved; ++secret) {
+            for (const std::string_view flag : secrets[secret].flags) {
+                if (arg == flag && i + 1 < args.size()) {
+                    // The next argument is the value, whatever it looks like.
+                    take(secret, args[++i]);
+                    moved = true;
+                    break;
+                }
+                if (arg.size() > flag.size() && arg.compare(0, flag.size(), flag) == 0 && arg[flag.size()] == '=') {
+                    take(secret, arg.substr(flag.size() + 1));
+                    moved = true;
+                    break;
+                }
+            }
         }
-        result.args.push_back(args[i]);
-        // A value is never taken for a flag.
-        if (secret && i + 1 < args.size()) result.args.push_back(args[++i]);
+        if (!moved) result.args.push_back(arg);
     }
+    for (std::size_t secret = 0; secret < std::size(secrets); ++secret)
+        if (values[secret]) result.env.emplace_back(std::string(secrets[secret].variable), std::move(*values[secret]));
     return result;
 }
 
@@ -98,6 +106,8 @@ struct ServerChild {
     std::mutex mutex;
     std::condition_variable ended;
     bool exited = false;
+    // Set by a stop before it ends the tree: the watcher then leaves that to the stop.
+    bool stopping = false;
     // Output readers still forwarding lines (guarded by `mutex`, announced on `ended`).
     int readers = 0;
     // The pipes they read, so that reading can be ended when something outside the
@@ -133,11 +143,6 @@ using detail::ServerChild;
 using detail::SharedState;
 using detail::Workers;
 
-// Starts `body` on a detached thread counted in `workers`.
-bool launch(const std::shared_ptr<Workers>& workers, std::function<void()> body, std::string& error) {
-    return platform::start_counted(workers, std::move(body), error);
-}
-
 bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platform::Pipe> pipe, LogStreamType type,
                   const std::shared_ptr<ServerChild>& child, std::string& error) {
     std::shared_ptr<platform::Pipe> owned(std::move(pipe));
@@ -159,7 +164,7 @@ bool start_reader(const std::shared_ptr<Workers>& workers, std::unique_ptr<platf
             held->ended.notify_all();
         }
     };
-    const bool launched = launch(
+    const bool launched = platform::start_counted(
         workers,
         [owned, type, link = child->link, done] {
             detail::LinkSink sink(link);
@@ -181,6 +186,15 @@ void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_pt
     // A stop waiting for this exit holds the slot's lock: it is told before the lock is
     // asked for, so the two never wait for each other.
     child->ended.notify_all();
+
+    // What the server left behind (a child in its group, one that took a session of its
+    // own and holds the pipes) is ended as a stop ends it, unless a stop is doing so.
+    bool stopping = false;
+    {
+        std::lock_guard guard(child->mutex);
+        stopping = child->stopping;
+    }
+    if (!stopping) child->process->end_tree(STOP_GRACE);
 
     // The server's last lines (often the reason it ended) reach the page before the news
     // of its end; output held open by something it left behind is not waited for long.
@@ -226,6 +240,7 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
     // input, which may be a terminal it would then compete for.
     spec.stdin_mode = platform::StdinMode::Null;
     spec.own_tree = true;
+    spec.start_limit = SERVER_START_LIMIT;
     platform::SpawnResult spawned = platform::spawn(spec);
     if (!spawned.process) return StartResult{false, std::nullopt, spawned.error};
 
@@ -242,7 +257,7 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
                     start_reader(shared.workers, child->process->take_stderr(), LogStreamType::Stderr, child, error);
     if (launched) {
         shared.child = child;
-        launched = launch(
+        launched = platform::start_counted(
             shared.workers, [shared = shared_, child] { watch_exit(shared, child); }, error);
     }
     if (!launched) {
@@ -262,6 +277,10 @@ StopResult ServerProcessState::stop(EventSink& events) {
     const std::shared_ptr<ServerChild> child = shared.child;
     if (!child) return StopResult{true, std::nullopt, std::string(MSG_NO_PROCESS_RUNNING)};
 
+    {
+        std::lock_guard child_guard(child->mutex);
+        child->stopping = true;
+    }
     child->process->end_tree(STOP_GRACE);
     if (!wait_for_exit(*child, STOP_CONFIRM_LIMIT))
         return StopResult{false, std::string(MSG_STOP_FAILED), std::nullopt};
@@ -287,13 +306,5 @@ bool ServerProcessState::wait_for_workers(std::chrono::milliseconds limit) const
     std::unique_lock guard(workers.mutex);
     return workers.changed.wait_for(guard, limit, [&] { return workers.live == 0; });
 }
-
-StartResult start_process(EventSink& events, ServerProcessState& state, const StartParams& params) {
-    return state.start(params, events);
-}
-
-StopResult stop_process(EventSink& events, ServerProcessState& state) { return state.stop(events); }
-
-bool is_running(const ServerProcessState& state) { return state.is_running(); }
 
 }  // namespace orvane::core

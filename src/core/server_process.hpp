@@ -3,13 +3,14 @@
 //
 // Idle: no child held, `running` false. Running: a child held, `running` true.
 // - start: Idle -> Running on a successful start; refused while a child is held.
-// - stop: ends the child's whole process tree (SIGTERM to its group, then SIGKILL after a
-//   grace time; on Windows its job), confirms that it has ended, sends "orvane:status"
+// - stop: ends the child's whole process tree (one SIGTERM to each of its processes, then
+//   SIGKILL after a grace time; on Windows Ctrl+C, then its job), confirms that it has ended, sends "orvane:status"
 //   {state:"stopped", exitCode:0} and only then answers "Process terminated". A child
 //   that will not end leaves the state Running and the stop answers success false.
 // - a child that ends by itself (crash, exit, killed from outside) is noticed by its exit
-//   watcher, which empties the slot and sends "orvane:status" once: "stopped" with its
-//   exit code, or "error" naming the signal that ended it.
+//   watcher, which ends what it left behind as a stop would, empties the slot and sends
+//   "orvane:status" once: "stopped" with its exit code, or "error" naming the signal
+//   that ended it.
 // Every end of a child is reported exactly once: by the stop that caused it, or else by
 // its watcher.
 //
@@ -42,10 +43,18 @@ inline constexpr std::chrono::milliseconds STOP_CONFIRM_LIMIT{5000};
 // How long shutdown waits for the readers and the watcher of the stopped server.
 inline constexpr std::chrono::milliseconds SHUTDOWN_WORKER_LIMIT{5000};
 
+// How long a start waits for the server's exec (a program on a file system that does not
+// answer never finishes it); the slot's lock is held meanwhile, so a stop waits this long
+// at most.
+inline constexpr std::chrono::milliseconds SERVER_START_LIMIT{15000};
+
 // The server's secrets travel in its environment, never in its argument list (which any
-// local user can read): "--api-key KEY" becomes LLAMA_API_KEY and "--hf-token TOKEN" (or
-// "-hft TOKEN") becomes HF_TOKEN, the variables llama-server reads for them. An option
-// given more than once, or without a value, stays in the list as given.
+// local user can read), in every form the list may hold them: "--api-key KEY" and
+// "--api-key=KEY" become LLAMA_API_KEY, "--hf-token TOKEN", "-hft TOKEN" and their "="
+// forms become HF_TOKEN, the variables llama-server reads for them. Given more than once,
+// the keys are joined with commas (the server takes a comma-separated list of keys, as it
+// takes the option given several times) and the last token wins (as on the command
+// line). An option without a value (the last argument) holds no secret and stays.
 struct SecretEnvironment {
     std::vector<std::string> args;                         // the rest, in order
     std::vector<std::pair<std::string, std::string>> env;  // name, value
@@ -87,10 +96,5 @@ public:
 private:
     std::shared_ptr<detail::SharedState> shared_;
 };
-
-// The commands' bodies, once their arguments are decoded.
-StartResult start_process(EventSink& events, ServerProcessState& state, const StartParams& params);
-StopResult stop_process(EventSink& events, ServerProcessState& state);
-bool is_running(const ServerProcessState& state);
 
 }  // namespace orvane::core

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/commands.hpp"
+#include "core/shared_run.hpp"
 #include "core/utf8.hpp"
 #include "platform/sysinfo.hpp"
 
@@ -48,7 +49,9 @@ SystemInfo collect_system_info(const GpuSources& sources) {
 }
 
 CallOutcome handle_get_system_info(const Payload&, const CommandContext&) {
-    return answer_json(to_json(collect_system_info()));
+    // A call that finds a reading under way takes its answer (see shared_run.hpp).
+    static SharedRun<SystemInfo> reading;
+    return answer_json(to_json(reading.get([] { return collect_system_info(); })));
 }
 
 }  // namespace orvane::core

@@ -72,24 +72,28 @@ WorkerPool::~WorkerPool() {
     state_->work.notify_all();
 }
 
-bool WorkerPool::submit(std::function<void()> job) {
+WorkerPool::Submitted WorkerPool::submit(std::function<void()> job) {
     std::unique_lock lock(state_->mutex);
     state_->jobs.push_back(std::move(job));
     // Idle threads outnumbering the jobs waiting take it; otherwise a new thread does.
-    if (state_->idle >= state_->jobs.size() || state_->threads >= state_->max_threads) {
+    if (state_->idle >= state_->jobs.size()) {
         state_->work.notify_one();
-        return true;
+        return Submitted::Taken;
+    }
+    if (state_->threads >= state_->max_threads) {
+        state_->work.notify_one();
+        return Submitted::Queued;
     }
     ++state_->threads;
     try {
         std::thread(work, state_).detach();
     } catch (const std::system_error&) {
         --state_->threads;
-        if (state_->threads > 0) return true;  // a living thread will take it in turn
+        if (state_->threads > 0) return Submitted::Queued;  // a living thread will take it in turn
         state_->jobs.pop_back();
-        return false;
+        return Submitted::Refused;
     }
-    return true;
+    return Submitted::Taken;
 }
 
 bool WorkerPool::wait_for_done(std::chrono::milliseconds limit) {

@@ -23,9 +23,13 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    enum class Submitted {
+        Taken,    // a free thread, or a new one, takes it at once
+        Queued,   // every thread is busy and no more may be made: it waits its turn
+        Refused,  // no thread could be made and none is alive to take it
+    };
     // Queues `job`; a thread takes it at once when one is free or may still be made.
-    // False when no thread could be made and none is alive to take it.
-    bool submit(std::function<void()> job);
+    Submitted submit(std::function<void()> job);
 
     // Waits up to `limit` until no job is queued or running; true when so.
     bool wait_for_done(std::chrono::milliseconds limit);

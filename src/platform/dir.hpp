@@ -30,7 +30,7 @@ struct DirEntry {
     // Size and execute permission of a File, filled when `details` is true (see list_dir).
     bool details = false;
     std::uint64_t size = 0;   // size in bytes as the file system reports it
-    bool executable = false;  // POSIX: any execute bit set; Windows: always true
+    bool executable = false;  // as is_executable_file says
 };
 
 struct DirListing {
@@ -55,5 +55,11 @@ bool is_existing_folder(const std::string& path);
 
 // True when `path` names an existing regular file, links followed.
 bool is_existing_file(const std::string& path);
+
+// True when `path` names an existing regular file that this user may execute, links
+// followed: the one rule for an executable, in the folder walk, the PATH probe and the
+// program search. Linux: the permission the system grants this user (access X_OK), not
+// just any execute bit; Windows: every existing file.
+bool is_executable_file(const std::string& path);
 
 }  // namespace orvane::platform

@@ -35,6 +35,9 @@ public:
     virtual void cancel() = 0;
 };
 
+// The start of a program unless its caller gives another bound.
+inline constexpr std::chrono::milliseconds DEFAULT_START_LIMIT{30000};
+
 enum class StdinMode {
     Inherit,  // the child shares the program's own standard input
     Null,     // the null device: a read sees the end of input at once
@@ -53,6 +56,11 @@ struct SpawnSpec {
     // Variables set in the child's environment on top of the program's own (a value given
     // here replaces the program's): how secrets reach a child without its argument list.
     std::vector<std::pair<std::string, std::string>> env;
+    // How long the start may wait for the program's exec to finish (Linux: a program on a
+    // file system that does not answer never finishes it). Past it the child is ended and
+    // the start fails with a text that says so. The wait happens on the calling thread
+    // only: other starts go on meanwhile.
+    std::chrono::milliseconds start_limit = DEFAULT_START_LIMIT;
 };
 
 class Process {
@@ -68,11 +76,13 @@ public:
     // the destructor; Windows: the process handle is closed there), so end_tree never
     // reaches an unrelated process that took over the id.
     virtual ExitStatus wait() = 0;
-    // Ends the process and everything it started. POSIX: SIGTERM to the group and to every
-    // descendant (also those that left the group), up to `grace` for the exit, then
-    // SIGKILL to all of them until none is left. Windows: the job is ended, or
-    // `taskkill /pid N /T /F` when the process is in no job. Returns once the request
-    // has been made; it does not reap (use wait()).
+    // Ends the process and everything it started, also once the process itself has ended
+    // (what it left behind). Linux: one SIGTERM to every process of the tree (its group,
+    // its descendants, those that carry the tree's mark: see linux/proc_tree.hpp), up to
+    // `grace` for them to end, then SIGKILL to all that are left. Windows: Ctrl+C to its
+    // console, up to `grace` for its exit, then the job is ended, or `taskkill /pid N /T /F`
+    // (with a bound) when the process is in no job. Returns once the tree has gone or been
+    // killed; it does not reap (use wait()).
     virtual void end_tree(std::chrono::milliseconds grace) = 0;
     // True once the process has ended (non-blocking; may be called while another thread
     // is in wait()).
@@ -98,8 +108,11 @@ void end_every_tree();
 inline constexpr std::size_t RUN_OUTPUT_CAP = 4u << 20;
 
 // The whole run of a short program, in a tree of its own (`own_tree` need not be set):
-// both pipes read to their end at the same time, then the exit awaited. A run still going after `limit` has its tree ended, and so has
-// one whose two streams together pass `max_output` bytes (what it wrote is then dropped).
+// both pipes read to their end at the same time, then the exit awaited. A run still going
+// after `limit` (its start included) has its tree ended, and so has one whose two streams
+// together pass `max_output` bytes (what it wrote is then dropped). A run that ended by
+// itself has what it left behind ended too: once the call answers, nothing of the run is
+// alive and none of its pipes or reading threads remains.
 struct RunOutput {
     bool started = false;
     std::string error;        // why it could not start

@@ -1,16 +1,17 @@
 // Running a short program to its end, built on spawn: both pipes are drained at once by
 // two threads, so a program filling one pipe never blocks on the other.
 //
-// The drains share their state with this call through a shared pointer: when something
-// outside the run's tree still holds a pipe open (a grandchild that left the group), the
-// call answers with what was read and the drain ends by itself later.
+// Once the program has ended, whatever it left behind is ended with it (its tree), and
+// the call waits for both drains: nothing of the run holds a thread or a descriptor of
+// the program after it answers. A pipe still held open after that by something outside
+// the tree is cancelled, which ends its drain at once.
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
@@ -21,8 +22,8 @@ namespace {
 constexpr std::size_t RUN_READ_SIZE = 8192;
 constexpr std::chrono::milliseconds RUN_END_GRACE{1000};
 constexpr std::chrono::milliseconds RUN_EXIT_POLL{10};
-// How long the pipes may stay open after the program has ended before the call stops
-// waiting for them.
+// How long the pipes may stay open once the program and what it left behind have ended
+// before they are cancelled (something outside its tree holds them).
 constexpr std::chrono::milliseconds RUN_DRAIN_GRACE{2000};
 
 // The drain threads are counted in `live`; the rest is kept under the same lock.
@@ -32,6 +33,7 @@ struct Drains : CountedThreads {
     bool overflowed = false;  // the two streams passed `cap`: nothing more is kept
     std::string out;
     std::string err;
+    std::vector<std::shared_ptr<Pipe>> pipes;  // to cancel what something outside holds open
 };
 
 void drain(Drains* drains, Pipe* pipe, std::string Drains::*into) {
@@ -58,9 +60,11 @@ void drain(Drains* drains, Pipe* pipe, std::string Drains::*into) {
 bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pipe, std::string Drains::*into,
                  std::string& error) {
     if (!pipe) return true;
-    // The pipe goes with the thread's body, so it is closed before the call can see this
-    // drain as done.
     std::shared_ptr<Pipe> owned(std::move(pipe));
+    {
+        std::lock_guard lock(drains->mutex);
+        drains->pipes.push_back(owned);
+    }
     std::string reason;
     if (start_counted(
             drains, [drains, owned, into] { drain(drains.get(), owned.get(), into); }, reason))
@@ -69,13 +73,27 @@ bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pi
     return false;
 }
 
+// Waits until both drains have ended; those still reading after `grace` have their pipes
+// cancelled first. Called with `lock` held on the drains' mutex.
+void finish_drains(Drains& drains, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds grace) {
+    if (drains.changed.wait_for(lock, grace, [&] { return drains.live == 0; })) return;
+    for (const auto& pipe : drains.pipes) pipe->cancel();
+    // A cancelled read ends at once; the bound only keeps a pipe that cannot be cancelled
+    // from holding the call.
+    drains.changed.wait_for(lock, grace, [&] { return drains.live == 0; });
+}
+
 }  // namespace
 
 RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std::size_t max_output) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + limit;
     RunOutput output;
     SpawnSpec own = spec;
     // The run's own group (or job): when it is ended, whatever it started goes with it.
     own.own_tree = true;
+    // The exec counts toward the run's bound.
+    own.start_limit = std::min(spec.start_limit, limit);
     SpawnResult spawned = spawn(own);
     if (!spawned.process) {
         output.error = spawned.error;
@@ -89,24 +107,18 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std
         !start_drain(drains, process.take_stderr(), &Drains::err, thread_error)) {
         process.end_tree(RUN_END_GRACE);
         process.wait();
+        std::unique_lock lock(drains->mutex);
+        finish_drains(*drains, lock, RUN_DRAIN_GRACE);
         output.error = thread_error;
         return output;
     }
     output.started = true;
 
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + limit;
     std::unique_lock lock(drains->mutex);
-    std::optional<clock::time_point> ended_at;
     for (;;) {
         if (drains->overflowed) break;
-        const bool exited = process.has_exited();
-        if (drains->live == 0 && exited) break;
-        const auto now = clock::now();
-        if (exited && !ended_at) ended_at = now;
-        // Ended, but something it left behind keeps a pipe open: what was read is the answer.
-        if (ended_at && now >= *ended_at + RUN_DRAIN_GRACE) break;
-        if (now >= deadline) {
+        if (process.has_exited()) break;
+        if (clock::now() >= deadline) {
             output.timed_out = true;
             break;
         }
@@ -114,17 +126,19 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std
         drains->changed.wait_for(lock, RUN_EXIT_POLL);
     }
     output.overflowed = drains->overflowed;
-    if (output.overflowed) {
-        // At once: a program that floods its output has nothing more worth waiting for.
+    if (output.overflowed || output.timed_out) {
+        // A program that floods its output has nothing more worth waiting for.
         lock.unlock();
-        process.end_tree(std::chrono::milliseconds(0));
+        process.end_tree(output.overflowed ? std::chrono::milliseconds(0) : RUN_END_GRACE);
         lock.lock();
-        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->live == 0; });
-    } else if (output.timed_out) {
+        finish_drains(*drains, lock, RUN_DRAIN_GRACE);
+    } else {
+        // Ended by itself: what it left behind goes with it (what it wrote before is in
+        // the pipes still), then its output is read to the end.
         lock.unlock();
         process.end_tree(RUN_END_GRACE);
         lock.lock();
-        drains->changed.wait_for(lock, RUN_DRAIN_GRACE, [&] { return drains->live == 0; });
+        finish_drains(*drains, lock, RUN_DRAIN_GRACE);
     }
     output.out = std::move(drains->out);
     output.err = std::move(drains->err);

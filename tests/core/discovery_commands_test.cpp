@@ -18,6 +18,7 @@
 #include "dispatch_call.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -31,11 +32,6 @@ struct Commands {
     orvane::core::ServerProcessState state;
     Dispatcher dispatcher{sink, state};
 };
-
-std::string temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "orvane-cmd-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-}
 
 TEST(DiscoveryCommands, ArgumentsAreTakenByKey) {
     Commands c;
@@ -55,7 +51,8 @@ TEST(DiscoveryCommands, ArgumentsAreTakenByKey) {
 
 TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
     Commands c;
-    const std::string dir = temp_dir();
+    const orvane::test::TempFolder temp("orvane-cmd");
+    const std::string dir = temp.text();
     fs::create_directories(dir + "/m");
     std::ofstream(dir + "/m/tiny.gguf") << "x";
     auto outcome = orvane::test::dispatch_call(c.dispatcher, "scan_assets", Json{{"customSearchDirs", {dir}}}.dump());
@@ -69,7 +66,6 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
                  Json{{"name", "tiny.gguf"}, {"path", dir + "/m/tiny.gguf"}, {"sizeGB", 0.0}, {"folder", dir + "/m"}});
     }
     EXPECT_TRUE(found) << outcome.text;
-    fs::remove_all(dir);
 
     outcome = orvane::test::dispatch_call(c.dispatcher, "get_system_info", R"({"state":"x","params":[1]})");
     ASSERT_TRUE(outcome.ok) << outcome.text;
@@ -85,7 +81,8 @@ TEST(DiscoveryCommands, ScanAndSystemInfoAnswerTheirRecords) {
 
 TEST(DiscoveryCommands, HungHelpRunHoldsNoOtherCall) {
     Commands c;
-    const std::string dir = temp_dir();
+    const orvane::test::TempFolder temp("orvane-cmd");
+    const std::string dir = temp.text();
     ::setenv("ORVANE_TEST_STARTED", (dir + "/started").c_str(), 1);
     ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
     const std::string payload =
@@ -111,7 +108,6 @@ TEST(DiscoveryCommands, HungHelpRunHoldsNoOtherCall) {
     const auto answer = help.get();
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(answer.text, R"({"output":"released --help\n","success":true})");
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,9 +12,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
+#include "core/dispatcher.hpp"
 #include "core/gpu_query.hpp"
+#include "core/server_process.hpp"
+#include "dispatch_call.hpp"
+#include "probe.hpp"
+#include "recording_sink.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -37,16 +44,12 @@ std::string gpus_json(const std::vector<GpuInfo>& gpus) {
 class StandIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvane-gpu-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
+        dir_ = temp_.text();
         const char* path = std::getenv("PATH");
         saved_path_ = path ? path : "";
         ::setenv("PATH", (dir_ + "/bin:/usr/bin:/bin").c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("PATH", saved_path_.c_str(), 1);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
     // The stand-in prints `output` exactly, records its arguments and exits with `code`.
     void stand_in(const std::string& output, int code, const std::string& extra = "") {
         write(dir_ + "/out.txt", output);
@@ -55,6 +58,7 @@ protected:
                           dir_ + "/out.txt'\nexit " + std::to_string(code) + "\n");
         ::chmod(script.c_str(), 0755);
     }
+    orvane::test::TempFolder temp_{"orvane-gpu"};
     std::string dir_;
     std::string saved_path_;
 };
@@ -108,6 +112,34 @@ TEST_F(StandIn, FailedOrHungNvidiaGivesNothing) {
     EXPECT_EQ(gpus_json(query_nvidia_gpus(1s)), "[]");  // ended at the bound
     fs::remove(dir_ + "/bin/nvidia-smi");
     EXPECT_EQ(gpus_json(query_nvidia_gpus(60s)), "[]");
+}
+
+TEST_F(StandIn, SystemFiguresAreReadOnceAtATime) {
+    // The page asks every 2.5 s without waiting for the answer before: however the calls
+    // overlap, no second reading (and no second nvidia-smi) starts while one is under way,
+    // and every call answers. The stand-in holds each run until the release file exists
+    // and notes a run that found another one under way.
+    stand_in("GPU A, 512, 256, 256, 7\n", 0,
+             "mkdir '" + dir_ + "/running' 2>/dev/null || echo overlap >> '" + dir_ + "/overlaps'\n" +
+                 "while [ ! -e '" + dir_ + "/release' ]; do sleep 0.02; done\nrmdir '" + dir_ + "/running'\n");
+    orvane::test::RecordingSink sink;
+    ServerProcessState state;
+    const Dispatcher dispatcher(sink, state);
+    std::vector<std::future<CallOutcome>> calls;
+    calls.push_back(std::async(std::launch::async,
+                               [&] { return orvane::test::dispatch_call(dispatcher, "get_system_info", "{}"); }));
+    ASSERT_TRUE(orvane::test::eventually([&] { return fs::exists(dir_ + "/running"); }));
+    for (int i = 0; i < 5; ++i)
+        calls.push_back(std::async(std::launch::async,
+                                   [&] { return orvane::test::dispatch_call(dispatcher, "get_system_info", "{}"); }));
+    write(dir_ + "/release", "");
+    for (auto& call : calls) {
+        ASSERT_EQ(call.wait_for(120s), std::future_status::ready);
+        const CallOutcome answer = call.get();
+        ASSERT_TRUE(answer.ok) << answer.text;
+        EXPECT_EQ(Json::parse(answer.text)["gpus"][0]["name"], "GPU A");
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/overlaps"));
 }
 
 // A device tree with three cards (one of them excluded by name), a connector entry and a

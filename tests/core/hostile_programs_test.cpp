@@ -1,8 +1,7 @@
 // Programs that misbehave on purpose, each with the bound the program must keep against it:
-// help runs that never stop printing, output without line ends, a server that floods, a
-// server whose children escape its process group.
-
-#if defined(__linux__)
+// help runs that never stop printing or leave children behind, output without line ends, a
+// server that floods, children that escape their process group, a start whose exec never
+// finishes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -21,14 +21,21 @@
 #include "core/command_runner.hpp"
 #include "core/event_queue.hpp"
 #include "core/extract_help.hpp"
+#include "core/gpu_query.hpp"
 #include "core/messages.hpp"
 #include "core/output_reader.hpp"
 #include "core/server_process.hpp"
+#include "dispatch_call.hpp"
+#include "platform/linux/child_start.hpp"
 #include "platform/process.hpp"
+#include "platform/start_errors.hpp"
 #include "proc_probe.hpp"
+#include "recording_sink.hpp"
+#include "temp_folder.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace orvane::core {
 namespace {
@@ -122,8 +129,8 @@ TEST(HostilePrograms, AServerLineWithoutEndArrivesWholeInCappedPieces) {
     constexpr std::size_t kBytes = 256u << 20;
     reset_peak_rss();
     const std::size_t before = peak_rss();
-    const StartResult started = start_process(
-        sink, state, shell_server("head -c " + std::to_string(kBytes) + " /dev/zero | tr '\\0' x"));
+    const StartResult started = state.start(
+        shell_server("head -c " + std::to_string(kBytes) + " /dev/zero | tr '\\0' x"), sink);
     ASSERT_TRUE(started.success) << started.error.value_or("");
     EXPECT_TRUE(sink.wait_for_bytes(kBytes));
     EXPECT_EQ(sink.bytes(), kBytes);
@@ -134,13 +141,13 @@ TEST(HostilePrograms, AServerLineWithoutEndArrivesWholeInCappedPieces) {
     EXPECT_TRUE(state.wait_for_workers(60s));
 }
 
-TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveStopAndIsRunningFree) {
-    CountingSink sink;
+TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveQuickCallsFreeAndAScanSaysItWaits) {
+    test::RecordingSink sink;
     ServerProcessState state;
     const Dispatcher dispatcher(sink, state);
     CommandRunner runner(dispatcher);
-    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-lanes-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test::TempFolder temp("orvane-lanes");
+    const std::string dir = temp.text();
     ::setenv("ORVANE_TEST_STARTED", (dir + "/started").c_str(), 1);
     ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
     const std::string help = Json{{"binaryPath", help_fixture("wait_for_release.sh")}}.dump();
@@ -160,14 +167,30 @@ TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveStopAndIsRunningFree) 
     }
     EXPECT_EQ(runner.submit("no_such_command", "{}", [](CallOutcome) { FAIL(); }), false);
 
+    // A scan now waits behind them, and tells the page so.
+    const auto scan_events = [&] { return sink.named("orvane:scan"); };
+    std::promise<CallOutcome> scan;
+    ASSERT_TRUE(runner.submit("scan_assets", Json{{"customSearchDirs", Json::array()}}.dump(),
+                              [&scan](CallOutcome o) { scan.set_value(std::move(o)); }));
+    ASSERT_TRUE(sink.wait_until([](const auto& events) {
+        for (const auto& event : events)
+            if (event.first == "orvane:scan") return true;
+        return false;
+    }));
+    EXPECT_EQ(scan_events(), (std::vector<Json>{Json{{"waiting", 1}}}));
+
     std::ofstream(dir + "/release") << "";
     for (auto& answer : helps) {
         auto future = answer.get_future();
         ASSERT_EQ(future.wait_for(120s), std::future_status::ready);
         EXPECT_EQ(future.get().text, R"({"output":"released --help\n","success":true})");
     }
+    auto scanned = scan.get_future();
+    ASSERT_EQ(scanned.wait_for(120s), std::future_status::ready);
+    EXPECT_TRUE(scanned.get().ok);
+    // It said when it stopped waiting, before it answered.
+    EXPECT_EQ(scan_events(), (std::vector<Json>{Json{{"waiting", 1}}, Json{{"waiting", 0}}}));
     EXPECT_TRUE(runner.wait_for_done(60s));
-    std::filesystem::remove_all(dir);
 }
 
 // The window's side of the events, as the shell runs it: a bounded queue drained one
@@ -216,17 +239,17 @@ private:
 TEST(HostilePrograms, StopAndIsRunningAnswerWhileTheServerFloods) {
     WindowSink sink;
     ServerProcessState state;
-    const StartResult started = start_process(sink, state, StartParams{"/usr/bin/yes", {"flood"}, std::nullopt});
+    const StartResult started = state.start(StartParams{"/usr/bin/yes", {"flood"}, std::nullopt}, sink);
     ASSERT_TRUE(started.success) << started.error.value_or("");
     // The readers now wait on a full queue: the flood is held back by the pipe.
     ASSERT_TRUE(test::eventually([&] { return sink.lines() > 3 * EVENT_BATCH_MAX_EVENTS; }, 120s));
-    EXPECT_TRUE(is_running(state));
+    EXPECT_TRUE(state.is_running());
     reset_peak_rss();
     const std::size_t before = peak_rss();
-    const StopResult stopped = stop_process(sink, state);
+    const StopResult stopped = state.stop(sink);
     EXPECT_TRUE(stopped.success);
     EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
-    EXPECT_FALSE(is_running(state));
+    EXPECT_FALSE(state.is_running());
     EXPECT_TRUE(test::wait_ended(*started.pid));
     EXPECT_TRUE(test::eventually([&] { return sink.saw_stopped(); }, 120s));
     EXPECT_LT(peak_growth(before), kMemoryBound);
@@ -235,17 +258,16 @@ TEST(HostilePrograms, StopAndIsRunningAnswerWhileTheServerFloods) {
 }
 
 TEST(HostilePrograms, AChildThatLeftTheGroupIsEndedByStopAndReadingEnds) {
-    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-setsid-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string pid_file = dir + "/escaper";
+    const test::TempFolder temp("orvane-setsid");
+    const std::string pid_file = temp.text("escaper");
     CountingSink sink;
     ServerProcessState state;
     // The escaper takes a session (and group) of its own, keeps the output pipes and
     // outlives its parent, which ends at once.
-    const StartResult started = start_process(
-        sink, state,
+    const StartResult started = state.start(
         shell_server("setsid sh -c 'echo $$ > " + pid_file + ".tmp; mv " + pid_file + ".tmp " + pid_file +
-                     "; exec sleep 600' & sleep 600"));
+                     "; exec sleep 600' & sleep 600"),
+        sink);
     ASSERT_TRUE(started.success) << started.error.value_or("");
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(pid_file); }, 60s));
     long escaper = 0;
@@ -253,14 +275,13 @@ TEST(HostilePrograms, AChildThatLeftTheGroupIsEndedByStopAndReadingEnds) {
     ASSERT_GT(escaper, 0);
     EXPECT_FALSE(test::process_ended(escaper));
 
-    const StopResult stopped = stop_process(sink, state);
+    const StopResult stopped = state.stop(sink);
     EXPECT_TRUE(stopped.success);
     EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
     EXPECT_TRUE(test::wait_ended(escaper));
     // Nothing holds the pipes any more: the readers and the watcher are gone.
     EXPECT_TRUE(state.wait_for_workers(60s));
     state.shutdown(sink);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(HostilePrograms, AServerHoldsOnlyItsThreeStandardStreams) {
@@ -269,7 +290,7 @@ TEST(HostilePrograms, AServerHoldsOnlyItsThreeStandardStreams) {
     ASSERT_GE(leaky, 0);
     CountingSink sink;
     ServerProcessState state;
-    const StartResult started = start_process(sink, state, StartParams{"/bin/sleep", {"600"}, std::nullopt});
+    const StartResult started = state.start(StartParams{"/bin/sleep", {"600"}, std::nullopt}, sink);
     ASSERT_TRUE(started.success) << started.error.value_or("");
     const std::string proc = "/proc/" + std::to_string(*started.pid);
     const auto held = [&] {
@@ -318,7 +339,146 @@ TEST(HostilePrograms, AChildNeverOutlivesTheProgramThatStartedIt) {
     EXPECT_TRUE(test::wait_ended(child));
 }
 
+// A short run that starts the forking thread, and reaps the children given up on.
+void run_true() {
+    platform::SpawnSpec spec;
+    spec.program = "/bin/true";
+    platform::run_to_end(spec, 60s);
+}
+
+// The counts a run may leave behind, taken once the forking thread and the reading threads
+// of an earlier run are there or gone.
+struct Held {
+    int threads = 0;
+    int descriptors = 0;
+    int children = 0;
+};
+Held held_now() {
+    const int threads = test::settled_threads();
+    return Held{threads, test::open_descriptors(), test::children()};
+}
+
+long read_id(const std::string& file) {
+    long id = 0;
+    test::eventually([&] { return static_cast<bool>(std::ifstream(file) >> id); });
+    return id;
+}
+
+TEST(HostilePrograms, RunsToTheirEndTakeWhatTheyLeftBehindWithThem) {
+    // A help program and a GPU tool that end at once, leaving two children that hold their
+    // pipes (one in their group, one in a session of its own): each run ends them, and
+    // nothing of it holds a thread or a descriptor of the program once it has answered.
+    const test::TempFolder temp("orvane-left");
+    const std::string left = temp.text("left");
+    ::setenv("ORVANE_TEST_LEFT", left.c_str(), 1);
+    const std::string tool = temp.file("bin/nvidia-smi", "#!/bin/sh\n. '" + help_fixture("leaves_children.sh") +
+                                                             "' >/dev/null\necho 'GPU A, 512, 256, 256, 7'\n");
+    ::chmod(tool.c_str(), 0755);
+    run_true();  // the forking thread is there
+    const Held before = held_now();
+
+    struct Run {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Run runs[] = {
+        {"help run", [] { return extract_help(help_fixture("leaves_children.sh"), 120s).success; }},
+        {"GPU tool", [] { return !query_nvidia_gpus(120s).empty(); }},
+    };
+    const char* path = std::getenv("PATH");
+    const std::string saved_path = path ? path : "";
+    ::setenv("PATH", (temp.text("bin") + ":/usr/bin:/bin").c_str(), 1);
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        for (int round = 0; round < 3; ++round) {
+            std::filesystem::remove(left + ".group");
+            std::filesystem::remove(left + ".session");
+            EXPECT_TRUE(run.run());
+            EXPECT_TRUE(test::wait_ended(read_id(left + ".group")));
+            EXPECT_TRUE(test::wait_ended(read_id(left + ".session")));
+        }
+    }
+    ::setenv("PATH", saved_path.c_str(), 1);
+    const Held after = held_now();
+    EXPECT_LE(after.threads, before.threads);
+    EXPECT_EQ(after.descriptors, before.descriptors);
+    EXPECT_TRUE(test::eventually([&] { return test::children() == before.children; })) << test::children();
+    ::unsetenv("ORVANE_TEST_LEFT");
+}
+
+// A program whose exec never finishes, as on a file system that does not answer: its
+// children wait at the gate between fork and exec until the test opens it.
+class HungExec : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = temp_.file("hung-llama-server", "#!/bin/sh\necho \"released $1\"\n");
+        ::chmod(program_.c_str(), 0755);
+        ASSERT_EQ(::pipe2(gate_, O_CLOEXEC), 0);
+        platform::procfs::hold_exec_for_tests(program_, gate_[0]);
+    }
+    void TearDown() override {
+        platform::procfs::hold_exec_for_tests("", -1);
+        open_gate();
+        for (const int end : gate_) ::close(end);
+    }
+    // A byte for each child at the gate (each holds the write end too, so closing it
+    // would not do).
+    void open_gate() {
+        if (gate_[1] < 0) return;
+        const char bytes[16] = {};
+        ASSERT_EQ(::write(gate_[1], bytes, sizeof bytes), static_cast<ssize_t>(sizeof bytes));
+    }
+    const test::TempFolder temp_{"orvane-hung"};
+    std::string program_;
+    int gate_[2] = {-1, -1};
+};
+
+TEST_F(HungExec, AStartThatNeverFinishesItsExecHoldsUpOnlyItsOwnCall) {
+    const int children = test::children();
+    auto help = std::async(std::launch::async, [&] { return extract_help(program_, 120s); });
+    ASSERT_TRUE(test::eventually([&] { return test::children() > children; }));
+
+    // Meanwhile every other start goes on, and so do the quick calls.
+    platform::SpawnSpec other;
+    other.program = "/bin/echo";
+    other.args = {"other"};
+    EXPECT_EQ(platform::run_to_end(other, 120s).out, "other\n");
+    test::RecordingSink sink;
+    ServerProcessState state;
+    const Dispatcher dispatcher(sink, state);
+    const StartResult started = state.start(StartParams{"/bin/sleep", {"600"}, std::nullopt}, sink);
+    EXPECT_TRUE(started.success) << started.error.value_or("");
+    EXPECT_TRUE(orvane::test::dispatch_call(dispatcher, "is_running", "{}").ok);
+    EXPECT_TRUE(orvane::test::dispatch_call(dispatcher, "get_system_info", "{}").ok);
+    EXPECT_EQ(state.stop(sink).message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
+    EXPECT_EQ(help.wait_for(0s), std::future_status::timeout);
+
+    // The file system answers at last: the exec goes on and the run answers.
+    open_gate();
+    const HelpResult answer = help.get();
+    EXPECT_TRUE(answer.success) << answer.error;
+    EXPECT_EQ(answer.output, "released --help\n");
+    state.shutdown(sink);
+}
+
+TEST_F(HungExec, AStartStuckInItsExecIsGivenUpAtItsBound) {
+    const int children = test::children();
+    platform::SpawnSpec spec;
+    spec.program = program_;
+    spec.start_limit = 300ms;
+    const platform::SpawnResult result = platform::spawn(spec);
+    EXPECT_EQ(result.process, nullptr);
+    EXPECT_EQ(result.error, platform::start_timed_out_error(300ms));
+    EXPECT_EQ(result.error,
+              "The program did not start within 0.3 s (the file system that holds it may not be "
+              "answering) and was ended");
+    // The child was ended; it is reaped when the next start comes.
+    run_true();
+    EXPECT_TRUE(test::eventually([&] {
+        run_true();
+        return test::children() == children;
+    })) << test::children();
+}
+
 }  // namespace
 }  // namespace orvane::core
-
-#endif  // __linux__

@@ -87,11 +87,21 @@ TEST(OutputLines, ALineLongerThanTheCapIsSentInPiecesOfTheCap) {
         {"without any line end", {"abcdefghij"}, {"abcd\n", "efgh\n", "ij\n"}},
         {"across reads", {"ab", "cdef", "gh", "i\n"}, {"abcd\n", "efgh\n", "i\n"}},
         {"a character is never cut", {"ab" + euro + "cd\n"}, {"ab\n", euro + "c\n", "d\n"}},
+        // A CR LF is one line end however the reads fall, also right at the cap.
+        {"CR LF at the cap in one read", {"abcd\r\nx\n"}, {"abcd\n", "x\n"}},
+        {"CR LF at the cap across reads", {"abcd\r", "\nx\n"}, {"abcd\n", "x\n"}},
+        {"CR CR LF at the cap across reads", {"abcd\r\r", "\n"}, {"abcd\n", "\r\n"}},
+        {"CR CR LF at the cap in one read", {"abcd\r\r\n"}, {"abcd\n", "\r\n"}},
+        {"a last CR at the cap stays", {"abcd\r"}, {"abcd\n", "\r\n"}},
         {"a lone continuation byte is cut as it comes",
          {"abc\x82\x82\x82\x82z\n"},
          {"abc\xEF\xBF\xBD\n", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\n"}},
     };
     for (const auto& c : cases) EXPECT_EQ(forward(c.chunks, false, 4), c.lines) << c.what;
+
+    // The real cap: its CR and LF in two reads still end one line.
+    const std::string full(OUTPUT_LINE_CAP, 'z');
+    EXPECT_EQ(forward({full + "\r", "\nabcd\n"}), (std::vector<std::string>{full + "\n", "abcd\n"}));
 
     // The real cap: a megabyte without a line end arrives whole, in pieces of the cap.
     const std::string flood(OUTPUT_LINE_CAP * 16 + 5, 'y');

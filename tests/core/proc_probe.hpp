@@ -1,5 +1,6 @@
 #pragma once
-// Looks at this test process and its children through /proc (Linux).
+// Looks at this test process and its children through /proc (Linux); the portable
+// probes are in probe.hpp.
 
 #include <dirent.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "probe.hpp"
 
 namespace orvane::test {
 
@@ -26,6 +29,20 @@ inline int count_entries(const char* folder) {
 inline int open_descriptors() { return count_entries("/proc/self/fd") - 1; }  // less the one reading
 inline int threads() { return count_entries("/proc/self/task"); }
 
+// The thread count once it has stopped changing: threads that were counted out just
+// before they end are gone.
+inline int settled_threads() {
+    int threads = test::threads();
+    eventually([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int now = test::threads();
+        const bool settled = now == threads;
+        threads = now;
+        return settled;
+    });
+    return threads;
+}
+
 // The state letter of a process and its parent, or false when it is gone.
 inline bool process_state(long pid, char& state, long& parent) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -35,22 +52,6 @@ inline bool process_state(long pid, char& state, long& parent) {
     if (close == std::string::npos) return false;
     std::istringstream rest(text.substr(close + 1));
     rest >> state >> parent;
-    return true;
-}
-
-// Gone, or a zombie nobody has reaped yet: either way no longer running.
-inline bool process_ended(long pid) {
-    char state = 0;
-    long parent = 0;
-    return !process_state(pid, state, parent) || state == 'Z' || state == 'X';
-}
-
-inline bool wait_ended(long pid, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!process_ended(pid)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     return true;
 }
 
@@ -69,16 +70,6 @@ inline int children() {
         closedir(dir);
     }
     return count;
-}
-
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 }  // namespace orvane::test

@@ -1,16 +1,16 @@
 // The platform's process calls: running a short program to its end, with a time bound.
-
-// These run real children and look at them through /proc: Linux only.
-#if defined(__linux__)
+// These run real children and look at them through /proc (Linux).
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/process.hpp"
 #include "proc_probe.hpp"
+#include "temp_folder.hpp"
 
 namespace orvane::platform {
 namespace {
@@ -50,20 +50,42 @@ TEST(RunToEnd, EndsARunPastItsLimitWithWhatItStarted) {
     EXPECT_EQ(output.status.describe(), "terminated by signal 15 (Terminated)");
 }
 
-TEST(RunToEnd, AnswersWhenSomethingOutsideItsTreeKeepsThePipesOpen) {
-    // The program ends, but a grandchild that left the group keeps both pipes open for
-    // far longer than the bound: the run still answers, with what was printed.
-    const std::string pid_file = ::testing::TempDir() + "orvane-escaped-pid";
-    const auto begin = std::chrono::steady_clock::now();
-    const RunOutput output = run_shell("echo help; setsid sleep 300 & echo $! > '" + pid_file + "'; exit 0", 120s);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 60s);
-    ASSERT_TRUE(output.started) << output.error;
-    EXPECT_FALSE(output.timed_out);
-    EXPECT_EQ(output.out, "help\n");
-    EXPECT_TRUE(output.status.exited);
-    std::ifstream in(pid_file);
-    pid_t escaped = 0;
-    if (in >> escaped && escaped > 0) ::kill(escaped, SIGKILL);
+TEST(RunToEnd, EndsWhatTheProgramLeftAndAnswersWhenSomethingOutsideHoldsThePipes) {
+    // The program ends at once; a child that left its group (and carries the tree's mark)
+    // is ended with it, while one that dropped its whole environment is outside the tree:
+    // it keeps both pipes open for far longer than the bound, and the run still answers,
+    // with what was printed, and keeps no thread for it.
+    const orvane::test::TempFolder temp;
+    struct Case {
+        const char* what;
+        const char* start;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a child in a session of its own", "setsid sleep 300", true},
+        {"a child that dropped its environment", "env -i setsid sleep 300", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pid_file = temp.text("escaped");
+        std::filesystem::remove(pid_file);
+        const auto begin = std::chrono::steady_clock::now();
+        const RunOutput output = run_shell(
+            "echo help; " + std::string(c.start) + " & echo $! > '" + pid_file + "'; exit 0", 120s);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 60s);
+        ASSERT_TRUE(output.started) << output.error;
+        EXPECT_FALSE(output.timed_out);
+        EXPECT_EQ(output.out, "help\n");
+        EXPECT_TRUE(output.status.exited);
+        pid_t escaped = 0;
+        ASSERT_TRUE(std::ifstream(pid_file) >> escaped);
+        if (c.ended) {
+            EXPECT_TRUE(orvane::test::wait_ended(escaped));
+        } else {
+            EXPECT_FALSE(orvane::test::process_ended(escaped));
+            ::kill(escaped, SIGKILL);
+        }
+    }
 }
 
 TEST(RunToEnd, ReportsWhyAProgramCouldNotStart) {
@@ -103,5 +125,3 @@ TEST(ExitStatusText, DescribesExitsAndSignals) {
 
 }  // namespace
 }  // namespace orvane::platform
-
-#endif  // __linux__

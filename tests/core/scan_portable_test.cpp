@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/scan_assets.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -19,11 +18,9 @@ namespace fs = std::filesystem;
 using namespace orvane::core;
 
 TEST(ScanPortable, DepthFiltersAndKindsWithTheNativeRules) {
-    std::mt19937_64 random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    const fs::path base = fs::temp_directory_path() / ("orvane-portable-" + std::to_string(random()));
-    fs::create_directories(base);
+    const orvane::test::TempFolder base("orvane-portable");
     const PathRules rules = native_path_rules();
-    const std::string root = base.string();
+    const std::string root = base.text();
     auto file = [&](const std::vector<std::string>& parts, std::uintmax_t size = 1) {
         std::string path = root;
         for (const std::string& part : parts) path = join_path(rules, path, part);
@@ -59,9 +56,6 @@ TEST(ScanPortable, DepthFiltersAndKindsWithTheNativeRules) {
     ASSERT_EQ(result.projectors.size(), 1u);
     EXPECT_EQ(result.projectors[0].path, projector);
     EXPECT_DOUBLE_EQ(result.projectors[0].size_gb, 0.13);
-
-    std::error_code ignored;
-    fs::remove_all(base, ignored);
 }
 
 }  // namespace

@@ -15,28 +15,12 @@
 #include <vector>
 
 #include "core/scan_assets.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace orvane::core;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orvane-scan-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string sub(const std::string& rel) const { return path_ + "/" + rel; }
-
-private:
-    std::string path_;
-};
 
 void make_file(const std::string& path, std::uintmax_t size = 0, bool executable = false) {
     fs::create_directories(fs::path(path).parent_path());
@@ -65,14 +49,14 @@ public:
 };
 
 struct Fixture {
-    TempDir home;
+    orvane::test::TempFolder home;
     ScanTable table = linux_scan_table();
     TestFs fs;
     ScanContext context() {
         ScanContext c;
         c.table = &table;
         c.rules = posix_path_rules();
-        c.home = home.path();
+        c.home = home.text();
         c.fs = &fs;
         return c;
     }
@@ -87,8 +71,8 @@ std::vector<std::string> paths_of(const std::vector<ModelAsset>& list) {
 }
 
 TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
-    TempDir tree;
-    const std::string r = tree.path();
+    orvane::test::TempFolder tree;
+    const std::string r = tree.text();
     make_file(r + "/llama-server", 10, true);
     make_file(r + "/llama-cli", 10, false);  // no execute bit: not an executable
     make_file(r + "/LLAMA-BENCH", 10, true);
@@ -157,54 +141,54 @@ TEST(ScanTree, WalksToDepthFourWithFiltersLinksAndOddNames) {
 
 TEST(ScanTree, FolderThatMayNotBeListedIsSkipped) {
     if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder; the injected failure above covers this";
-    TempDir tree;
-    make_file(tree.sub("shut/inner.gguf"));
-    make_file(tree.sub("open/seen.gguf"));
-    ::chmod(tree.sub("shut").c_str(), 0);
+    orvane::test::TempFolder tree;
+    make_file(tree.text("shut/inner.gguf"));
+    make_file(tree.text("open/seen.gguf"));
+    ::chmod(tree.text("shut").c_str(), 0);
     Fixture f;
-    const ScanResult result = run_asset_scan({tree.path()}, f.context());
-    ::chmod(tree.sub("shut").c_str(), 0755);
-    EXPECT_EQ(paths_of(result.models), (std::vector<std::string>{tree.sub("open/seen.gguf")}));
+    const ScanResult result = run_asset_scan({tree.text()}, f.context());
+    ::chmod(tree.text("shut").c_str(), 0755);
+    EXPECT_EQ(paths_of(result.models), (std::vector<std::string>{tree.text("open/seen.gguf")}));
 }
 
 TEST(ScanTree, RootThatIsALinkIsWalkedUnderItsOwnText) {
-    TempDir tree;
-    make_file(tree.sub("real/m.gguf"));
-    fs::create_directory_symlink(tree.sub("real"), tree.sub("alias"));
+    orvane::test::TempFolder tree;
+    make_file(tree.text("real/m.gguf"));
+    fs::create_directory_symlink(tree.text("real"), tree.text("alias"));
     Fixture f;
-    const ScanResult result = run_asset_scan({tree.sub("alias"), tree.sub("missing"), tree.sub("real/m.gguf")},
+    const ScanResult result = run_asset_scan({tree.text("alias"), tree.text("missing"), tree.text("real/m.gguf")},
                                              f.context());
     ASSERT_EQ(result.models.size(), 1u);
-    EXPECT_EQ(result.models[0].path, tree.sub("alias/m.gguf"));
-    EXPECT_EQ(result.models[0].folder, tree.sub("alias"));
+    EXPECT_EQ(result.models[0].path, tree.text("alias/m.gguf"));
+    EXPECT_EQ(result.models[0].folder, tree.text("alias"));
 }
 
 TEST(ScanTree, HiddenRootYieldsNothing) {
-    TempDir tree;
-    make_file(tree.sub(".models/m.gguf"));
+    orvane::test::TempFolder tree;
+    make_file(tree.text(".models/m.gguf"));
     Fixture f;
-    const ScanResult result = run_asset_scan({tree.sub(".models")}, f.context());
+    const ScanResult result = run_asset_scan({tree.text(".models")}, f.context());
     EXPECT_TRUE(result.models.empty());
     EXPECT_EQ(to_json(result).dump(), R"({"binaries":[],"models":[],"projectors":[],"loras":[]})");
 }
 
 TEST(ScanTree, EqualRootsAreWalkedOnceAndOverlappingRootsListOnce) {
     Fixture f;
-    const std::string home = f.home.path();
+    const std::string home = f.home.text();
     make_file(home + "/llama.cpp/build/bin/llama-server", 1, true);
     make_file(home + "/llama.cpp/tiny.gguf");
-    TempDir fixed;
-    make_file(fixed.sub("m.gguf"));
-    f.table.fixed_search_dirs = {fixed.path()};
+    orvane::test::TempFolder fixed;
+    make_file(fixed.text("m.gguf"));
+    f.table.fixed_search_dirs = {fixed.text()};
 
-    const ScanResult result = run_asset_scan({fixed.path() + "/", home + "//llama.cpp/"}, f.context());
+    const ScanResult result = run_asset_scan({fixed.text() + "/", home + "//llama.cpp/"}, f.context());
     // The fixed folder and the home row equal to custom folders are walked once, under the
     // custom texts.
-    EXPECT_EQ(f.fs.listed[fixed.path() + "/"], 1);
-    EXPECT_EQ(f.fs.listed.count(fixed.path()), 0u);
+    EXPECT_EQ(f.fs.listed[fixed.text() + "/"], 1);
+    EXPECT_EQ(f.fs.listed.count(fixed.text()), 0u);
     EXPECT_EQ(f.fs.listed.count(home + "/llama.cpp"), 0u);
     ASSERT_EQ(result.models.size(), 2u);
-    EXPECT_EQ(result.models[0].path, fixed.path() + "/m.gguf");
+    EXPECT_EQ(result.models[0].path, fixed.text() + "/m.gguf");
     EXPECT_EQ(result.models[1].path, home + "//llama.cpp/tiny.gguf");
     // Row 10 is a root of its own; its text differs from the custom folder's, so the
     // executable is listed under both texts.
@@ -216,7 +200,7 @@ TEST(ScanTree, EqualRootsAreWalkedOnceAndOverlappingRootsListOnce) {
 
 TEST(ScanTree, ASourceTreesVocabularyFilesAreNoModels) {
     Fixture f;
-    const std::string home = f.home.path();
+    const std::string home = f.home.text();
     for (const char* vocab : {"ggml-vocab-phi-3.gguf", "ggml-vocab-llama-bpe.gguf", "ggml-vocab-qwen2.gguf"})
         make_file(home + "/llama.cpp/models/" + vocab, 1024);
     make_file(home + "/llama.cpp/models/tiny-q8_0.gguf", 9u << 20);
@@ -228,7 +212,7 @@ TEST(ScanTree, ASourceTreesVocabularyFilesAreNoModels) {
 
 TEST(ScanTree, OverlappingHomeRowsListAFileOnce) {
     Fixture f;
-    const std::string home = f.home.path();
+    const std::string home = f.home.text();
     make_file(home + "/llama.cpp/build/bin/llama-server", 1, true);
     const ScanResult result = run_asset_scan({}, f.context());
     ASSERT_EQ(result.binaries.size(), 1u);  // found by rows 9 and 10 under the same text
@@ -237,30 +221,28 @@ TEST(ScanTree, OverlappingHomeRowsListAFileOnce) {
 }
 
 TEST(ScanTree, PathProbeComesFirstAndWinsOverTheSameWalkHit) {
-    TempDir tree;
-    make_file(tree.sub("bin/llama-server"), 1, true);
-    make_file(tree.sub("bin/llama"), 1, true);  // not probed in PATH
-    make_file(tree.sub("bin/llama-cli"), 1, false);
-    make_file(tree.sub("other/llama-bench"), 1, true);
-    make_file(tree.sub("a-file"));
+    orvane::test::TempFolder tree;
+    make_file(tree.text("bin/llama-server"), 1, true);
+    make_file(tree.text("bin/llama"), 1, true);       // not probed in PATH
+    make_file(tree.text("bin/llama-cli"), 1, false);  // not executable: not a program to list
+    make_file(tree.text("other/llama-bench"), 1, true);
+    make_file(tree.text("a-file"));
     Fixture f;
     ScanContext context = f.context();
-    context.path_variable = "::" + tree.sub("a-file") + ":" + tree.sub("bin") + ":" + tree.sub("missing") + ":" +
-                            tree.sub("other/");
-    const ScanResult result = run_asset_scan({tree.sub("bin")}, context);
+    context.path_variable = "::" + tree.text("a-file") + ":" + tree.text("bin") + ":" + tree.text("missing") + ":" +
+                            tree.text("other/");
+    const ScanResult result = run_asset_scan({tree.text("bin")}, context);
     std::vector<std::string> seen;
     for (const auto& b : result.binaries) {
         seen.push_back(b.name + "|" + b.path + "|" + b.type + "|" + (b.from_path ? "path" : "walk"));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "llama-server|" + tree.sub("bin/llama-server") + "|server|path",
-                        // the PATH probe tests only that a file exists
-                        "llama-cli|" + tree.sub("bin/llama-cli") + "|cli|path",
-                        "llama-bench|" + tree.sub("other/llama-bench") + "|cli|path",
-                        "llama|" + tree.sub("bin/llama") + "|cli|walk",
+                        "llama-server|" + tree.text("bin/llama-server") + "|server|path",
+                        "llama-bench|" + tree.text("other/llama-bench") + "|cli|path",
+                        "llama|" + tree.text("bin/llama") + "|cli|walk",
                     }));
     // The PATH folders are never listed.
-    EXPECT_EQ(f.fs.listed.count(tree.sub("other/")), 0u);
+    EXPECT_EQ(f.fs.listed.count(tree.text("other/")), 0u);
 }
 
 }  // namespace

@@ -1,34 +1,34 @@
-// The server commands with the stand-in server as the child: start, output, stop, exits
-// of its own, the whole tree, and what is left behind after many cycles.
-
-// These run real children and look at them through /proc: Linux only.
-#if defined(__linux__)
+// The server commands with the stand-in server as the child, on Linux and under Windows
+// (Wine) alike: start, output, stop, exits of its own, the whole tree. What only one
+// system can show is in server_process_linux_test.cpp.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/messages.hpp"
 #include "core/server_process.hpp"
-#include "platform/process.hpp"
-#include "proc_probe.hpp"
+#include "probe.hpp"
 #include "recording_sink.hpp"
+#include "server_test_support.hpp"
+#include "temp_folder.hpp"
 
 namespace orvane::core {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string STANDIN = ORVANE_FIXTURE_BIN_DIR "/standin_server";
+std::vector<std::string> standin_args(const std::vector<std::string>& switches) {
+    std::vector<std::string> args = test::server_standin_prefix();
+    args.insert(args.end(), switches.begin(), switches.end());
+    return args;
+}
 
-StartParams standin(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"-m", "tiny.gguf", "--port", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return StartParams{STANDIN, args, std::nullopt};
+StartParams standin(const std::vector<std::string>& extra) {
+    std::vector<std::string> switches = {"-m", "tiny.gguf", "--port", "0"};
+    switches.insert(switches.end(), extra.begin(), extra.end());
+    return StartParams{test::server_standin(), standin_args(switches), std::nullopt};
 }
 
 bool has_line(const test::RecordingSink::Event& event, const std::string& type, const std::string& text) {
@@ -44,26 +44,26 @@ bool saw_line(const test::RecordingSink& sink, const std::string& type, const st
     });
 }
 
-std::size_t status_count(const test::RecordingSink& sink) { return sink.named("orvane:status").size(); }
+// The id a child's pid file holds, once it is there.
+long read_pid_file(const std::string& file) {
+    long pid = 0;
+    test::eventually([&] {
+        std::ifstream in(file);
+        return static_cast<bool>(in >> pid);
+    });
+    return pid;
+}
 
-class ServerProcessTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        state.shutdown(sink);
-        EXPECT_TRUE(state.wait_for_workers(60s));
-    }
-    test::RecordingSink sink;
-    ServerProcessState state;
-};
+using ServerProcessTest = test::ServerStateTest;
 
 TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
-    const StartResult first = start_process(sink, state, standin({"--emit-stdout", "hello out\\n"}));
+    const StartResult first = state.start(standin({"--emit-stdout", "hello out\\n"}), sink);
     ASSERT_TRUE(first.success) << first.error.value_or("");
     ASSERT_TRUE(first.pid);
     EXPECT_FALSE(first.error);
-    EXPECT_TRUE(is_running(state));
+    EXPECT_TRUE(state.is_running());
 
-    const StartResult second = start_process(sink, state, standin({}));
+    const StartResult second = state.start(standin({}), sink);
     EXPECT_FALSE(second.success);
     EXPECT_FALSE(second.pid);
     EXPECT_EQ(second.error, std::optional<std::string>(MSG_ALREADY_RUNNING));
@@ -79,7 +79,7 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
         return false;
     }));
 
-    const StopResult stopped = stop_process(sink, state);
+    const StopResult stopped = state.stop(sink);
     // The status event was sent before the stop answered.
     const auto statuses = sink.named("orvane:status");
     ASSERT_EQ(statuses.size(), 1u);
@@ -87,125 +87,173 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
     EXPECT_TRUE(stopped.success);
     EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
     EXPECT_FALSE(stopped.error);
-    EXPECT_FALSE(is_running(state));
+    EXPECT_FALSE(state.is_running());
     EXPECT_TRUE(test::wait_ended(*first.pid));
 
-    // The stand-in ends on SIGTERM with an abort, as llama-server does: no second report.
+    // The end of a stopped server is reported once, by the stop.
     ASSERT_TRUE(state.wait_for_workers(60s));
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 
-    const StopResult again = stop_process(sink, state);
+    const StopResult again = state.stop(sink);
     EXPECT_TRUE(again.success);
     EXPECT_EQ(again.message, std::optional<std::string>(MSG_NO_PROCESS_RUNNING));
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 
-    const StartResult restarted = start_process(sink, state, standin({}));
+    const StartResult restarted = state.start(standin({}), sink);
     EXPECT_TRUE(restarted.success);
     EXPECT_NE(restarted.pid, first.pid);
 }
 
 TEST_F(ServerProcessTest, AServerThatExitsByItselfIsReportedOnce) {
-    const StartResult started = start_process(sink, state, standin({"--exit-after", "100", "1"}));
+    const StartResult started = state.start(standin({"--exit-after", "100", "1"}), sink);
     ASSERT_TRUE(started.success);
-    ASSERT_TRUE(sink.wait_until([](const auto& events) {
-        for (const auto& event : events)
-            if (event.first == "orvane:status") return true;
-        return false;
-    }));
+    ASSERT_TRUE(test::saw_status(sink));
     EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":1})");
-    EXPECT_TRUE(test::eventually([&] { return !is_running(state); }));
-    EXPECT_EQ(stop_process(sink, state).message, std::optional<std::string>(MSG_NO_PROCESS_RUNNING));
-    EXPECT_TRUE(start_process(sink, state, standin({})).success);
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_TRUE(test::eventually([&] { return !state.is_running(); }));
+    EXPECT_EQ(state.stop(sink).message, std::optional<std::string>(MSG_NO_PROCESS_RUNNING));
+    EXPECT_TRUE(state.start(standin({}), sink).success);
+    EXPECT_EQ(test::status_count(sink), 1u);
 }
 
 TEST_F(ServerProcessTest, TheLastLinesOfAServerThatEndedComeBeforeItsEnd) {
     // A crash report is the last thing a server writes: it must not land after the status.
-    const StartResult started = start_process(
-        sink, state,
-        StartParams{"/bin/sh", {"-c", "seq 1 50000; echo 'error: out of memory' >&2; exit 1"}, std::nullopt});
+    const StartResult started = state.start(
+        standin({"--flood", "50000", "--emit-stderr", "error: out of memory\\n", "--exit-after", "0", "1"}), sink);
     ASSERT_TRUE(started.success) << started.error.value_or("");
     ASSERT_TRUE(
         sink.wait_until([](const auto& events) { return !events.empty() && events.back().first == "orvane:status"; }));
     const auto events = sink.events();
-    EXPECT_EQ(events.size(), 50002u);
     EXPECT_EQ(events.back().second.dump(), R"({"state":"stopped","exitCode":1})");
-    EXPECT_EQ(sink.lines("stderr"), std::vector<std::string>{"error: out of memory\n"});
+    const auto out = sink.lines("stdout");
+    ASSERT_EQ(out.size(), 50001u);
+    EXPECT_EQ(out.back(), "FLOOD-END\n");
+    const auto err = sink.lines("stderr");
+    EXPECT_NE(std::find(err.begin(), err.end(), "error: out of memory\n"), err.end());
 }
 
-TEST_F(ServerProcessTest, AServerKilledFromOutsideIsReportedAsAnError) {
-    const StartResult started = start_process(sink, state, standin({}));
-    ASSERT_TRUE(started.success);
-    ASSERT_EQ(kill(static_cast<pid_t>(*started.pid), SIGKILL), 0);
-    ASSERT_TRUE(sink.wait_until([](const auto& events) {
-        for (const auto& event : events)
-            if (event.first == "orvane:status") return true;
-        return false;
-    }));
-    EXPECT_EQ(sink.named("orvane:status")[0].dump(),
-              R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
-    EXPECT_TRUE(test::eventually([&] { return !is_running(state); }));
-}
-
-TEST_F(ServerProcessTest, AStopAndAnExitAtTheSameTimeAreReportedOnce) {
-    // The server exits by itself about when the stop arrives; whichever wins, one report.
+TEST_F(ServerProcessTest, AStopAfterTheServerEndedByItselfIsReportedOnce) {
+    // The server has ended when the stop comes; its watcher and the stop both see the end,
+    // and whichever takes it first reports it.
     for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
         sink.clear();
-        const StartResult started = start_process(sink, state, standin({"--exit-after", "150", "0"}));
+        const StartResult started = state.start(standin({"--exit-after", "0", "0"}), sink);
         ASSERT_TRUE(started.success);
-        std::this_thread::sleep_for(std::chrono::milliseconds(130 + 4 * round));
-        const StopResult stopped = stop_process(sink, state);
+        ASSERT_TRUE(test::wait_ended(*started.pid));
+        const StopResult stopped = state.stop(sink);
         EXPECT_TRUE(stopped.success);
         ASSERT_TRUE(state.wait_for_workers(60s));
-        EXPECT_EQ(status_count(sink), 1u) << "round " << round;
-        EXPECT_FALSE(is_running(state));
+        EXPECT_EQ(test::status_count(sink), 1u);
+        EXPECT_FALSE(state.is_running());
     }
 }
 
-TEST_F(ServerProcessTest, AStopEndsTheServersOwnChildren) {
-    const std::string pid_file =
-        (std::filesystem::temp_directory_path() / ("orvane-core-child-" + std::to_string(getpid()))).string();
-    std::remove(pid_file.c_str());
-    const StartResult started = start_process(sink, state, standin({"--spawn-child", "--child-pid-file", pid_file}));
+TEST_F(ServerProcessTest, AStopEndsTheServersOwnChildrenAndAsksEachOnlyOnce) {
+    // llama-server reads a second request to stop as "terminate immediately", cutting its
+    // clean-up short: with a child of its own beside it, it is still asked once.
+    test::TempFolder temp;
+    const std::string pid_file = temp.text("child");
+    const StartResult started = state.start(
+        standin({"--spawn-child", "--child-pid-file", pid_file, "--slow-exit", "300"}), sink);
     ASSERT_TRUE(started.success);
-    long child = 0;
-    ASSERT_TRUE(test::eventually([&] {
-        std::ifstream file(pid_file);
-        return static_cast<bool>(file >> child);
-    }));
-    std::remove(pid_file.c_str());
+    EXPECT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
+    const long child = read_pid_file(pid_file);
+    ASSERT_GT(child, 0);
     EXPECT_FALSE(test::process_ended(child));
 
-    EXPECT_EQ(stop_process(sink, state).message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
+    EXPECT_EQ(state.stop(sink).message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
     EXPECT_TRUE(test::wait_ended(*started.pid));
     EXPECT_TRUE(test::wait_ended(child));
-    // The grandchild held the pipes too: with it gone the readers end.
+    // The child held the pipes too: with it gone the readers end.
+    EXPECT_TRUE(state.wait_for_workers(60s));
+    const auto err = sink.lines("stderr");
+    EXPECT_NE(std::find(err.begin(), err.end(), "srv    operator(): operator(): cleaning up before exit...\n"),
+              err.end());
+    EXPECT_EQ(std::find(err.begin(), err.end(), "Received second interrupt, terminating immediately.\n"), err.end());
+}
+
+TEST_F(ServerProcessTest, AServerThatEndsByItselfTakesWhatItStartedWithIt) {
+    test::TempFolder temp;
+    const std::string pid_file = temp.text("child");
+    const StartResult started = state.start(
+        standin({"--spawn-child", "--child-pid-file", pid_file, "--exit-after", "200", "3"}), sink);
+    ASSERT_TRUE(started.success);
+    const long child = read_pid_file(pid_file);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(test::saw_status(sink));
+    EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":3})");
+    // Ended with it, not left running without a parent.
+    EXPECT_TRUE(test::wait_ended(child));
     EXPECT_TRUE(state.wait_for_workers(60s));
 }
 
 TEST_F(ServerProcessTest, AServerIgnoringTheRequestIsKilled) {
-    const StartResult started = start_process(sink, state, standin({"--ignore-term"}));
+    const StartResult started = state.start(standin({"--ignore-term"}), sink);
     ASSERT_TRUE(started.success);
     EXPECT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
-    const StopResult stopped = stop_process(sink, state);
+    const StopResult stopped = state.stop(sink);
     EXPECT_TRUE(stopped.success);
     EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
-    EXPECT_FALSE(is_running(state));
+    EXPECT_FALSE(state.is_running());
     EXPECT_TRUE(test::wait_ended(*started.pid));
     ASSERT_TRUE(state.wait_for_workers(60s));
-    EXPECT_EQ(status_count(sink), 1u);
+    EXPECT_EQ(test::status_count(sink), 1u);
 }
 
 TEST_F(ServerProcessTest, ArgumentsArriveIntact) {
     const std::vector<std::string> tricky = {"a b", "\"quoted\"", "", "it's", "tab\there", "back\\slash", "*", "$HOME"};
-    std::vector<std::string> args = {"--print-args"};
-    args.insert(args.end(), tricky.begin(), tricky.end());
-    const StartResult started = start_process(sink, state, StartParams{STANDIN, args, std::nullopt});
+    std::vector<std::string> switches = {"--print-args"};
+    switches.insert(switches.end(), tricky.begin(), tricky.end());
+    const StartResult started = state.start(StartParams{test::server_standin(), standin_args(switches), std::nullopt},
+                                            sink);
     ASSERT_TRUE(started.success);
     ASSERT_TRUE(saw_line(sink, "stdout", "ARG[$HOME]\n"));
-    std::vector<std::string> expected = {"ARG[" + STANDIN + "]\n", "ARG[--print-args]\n"};
-    for (const auto& arg : tricky) expected.push_back("ARG[" + arg + "]\n");
+    std::vector<std::string> expected = {"ARG[" + test::server_standin() + "]\n"};
+    for (const auto& arg : standin_args(switches)) expected.push_back("ARG[" + arg + "]\n");
     EXPECT_EQ(sink.lines("stdout"), expected);
+}
+
+TEST_F(ServerProcessTest, SecretsReachTheServerOnlyThroughItsEnvironment) {
+    const StartResult started = state.start(
+        standin({"--api-key", "sk-secret-1", "--hf-token=hf_secret_2", "--api-key", "sk-secret-3", "--print-args",
+                 "--print-env", "LLAMA_API_KEY", "--print-env", "HF_TOKEN"}),
+        sink);
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    ASSERT_TRUE(saw_line(sink, "stdout", "ENV[HF_TOKEN=hf_secret_2]\n"));
+    // Every form, given once or twice, left the argument list; the keys given twice are
+    // joined as the server takes a list of keys.
+    std::vector<std::string> expected = {"ARG[" + test::server_standin() + "]\n"};
+    for (const auto& arg : standin_args({"-m", "tiny.gguf", "--port", "0", "--print-args", "--print-env",
+                                         "LLAMA_API_KEY", "--print-env", "HF_TOKEN"}))
+        expected.push_back("ARG[" + arg + "]\n");
+    expected.push_back("ENV[LLAMA_API_KEY=sk-secret-1,sk-secret-3]\n");
+    expected.push_back("ENV[HF_TOKEN=hf_secret_2]\n");
+    EXPECT_EQ(sink.lines("stdout"), expected);
+}
+
+TEST_F(ServerProcessTest, OutputThatIsNotUtf8DoesNotStopLaterLines) {
+    const StartResult started = state.start(standin({"--emit-stdout", "caf\\xE9 au lait\\r\\nlater line\\n",
+                                                     "--emit-stderr", "err \\xFF\\n", "--flood", "20000"}),
+                                            sink);
+    ASSERT_TRUE(started.success);
+    ASSERT_TRUE(saw_line(sink, "stdout", "FLOOD-END\n"));
+    const auto out = sink.lines("stdout");
+    ASSERT_EQ(out.size(), 20003u);
+    EXPECT_EQ(out[0], "caf\xEF\xBF\xBD au lait\n");
+    EXPECT_EQ(out[1], "later line\n");
+    for (int i = 1; i <= 20000; ++i)
+        ASSERT_EQ(out[static_cast<std::size_t>(i + 1)], "flood line " + std::to_string(i) + "\n");
+    EXPECT_TRUE(saw_line(sink, "stderr", "err \xEF\xBF\xBD\n"));
+    EXPECT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
+}
+
+TEST_F(ServerProcessTest, ShutdownStopsAHeldServer) {
+    const StartResult started = state.start(standin({}), sink);
+    ASSERT_TRUE(started.success);
+    const StopResult result = state.shutdown(sink);
+    EXPECT_EQ(result.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
+    EXPECT_TRUE(test::wait_ended(*started.pid));
+    EXPECT_FALSE(state.is_running());
 }
 
 TEST(ServerSecrets, MoveFromTheArgumentsIntoTheEnvironment) {
@@ -222,13 +270,19 @@ TEST(ServerSecrets, MoveFromTheArgumentsIntoTheEnvironment) {
          {"-m", "x.gguf", "--port", "8080"},
          {{"LLAMA_API_KEY", "k 1"}, {"HF_TOKEN", "hf_abc"}}},
         {"short token flag", {"-hft", "t"}, {}, {{"HF_TOKEN", "t"}}},
+        {"the = forms",
+         {"--api-key=k=1", "-hft=t", "-c", "8"},
+         {"-c", "8"},
+         {{"LLAMA_API_KEY", "k=1"}, {"HF_TOKEN", "t"}}},
         {"a value that looks like a flag is still the value",
          {"--api-key", "--port"},
          {},
          {{"LLAMA_API_KEY", "--port"}}},
-        {"given twice: left as given", {"--api-key", "a", "--api-key", "b"}, {"--api-key", "a", "--api-key", "b"}, {}},
+        {"keys given twice: joined", {"--api-key", "a", "--api-key=b"}, {}, {{"LLAMA_API_KEY", "a,b"}}},
+        {"tokens given twice: the last", {"--hf-token", "a", "-hft", "b"}, {}, {{"HF_TOKEN", "b"}}},
         {"without a value: left as given", {"--port", "1", "--api-key"}, {"--port", "1", "--api-key"}, {}},
         {"a secret's value is not a flag", {"--alias", "--api-key"}, {"--alias", "--api-key"}, {}},
+        {"a longer flag is another flag", {"--api-key-file", "k.txt"}, {"--api-key-file", "k.txt"}, {}},
         {"none", {"-m", "x"}, {"-m", "x"}, {}},
     };
     for (const auto& c : cases) {
@@ -239,136 +293,5 @@ TEST(ServerSecrets, MoveFromTheArgumentsIntoTheEnvironment) {
     }
 }
 
-// The NUL-separated entries of a /proc file (cmdline, environ).
-std::vector<std::string> proc_list(std::uint32_t pid, const char* file) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file, std::ios::binary);
-    std::vector<std::string> entries;
-    std::string entry;
-    while (std::getline(in, entry, '\0')) entries.push_back(entry);
-    return entries;
-}
-
-TEST_F(ServerProcessTest, SecretsReachTheServerOnlyThroughItsEnvironment) {
-    const StartResult started = start_process(sink, state,
-                                              standin({"--api-key", "sk-secret-1", "--hf-token", "hf_secret_2"}));
-    ASSERT_TRUE(started.success) << started.error.value_or("");
-    ASSERT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
-    const auto cmdline = proc_list(*started.pid, "cmdline");
-    EXPECT_EQ(cmdline, (std::vector<std::string>{STANDIN, "-m", "tiny.gguf", "--port", "0"}));
-    const auto environ = proc_list(*started.pid, "environ");
-    EXPECT_NE(std::find(environ.begin(), environ.end(), "LLAMA_API_KEY=sk-secret-1"), environ.end());
-    EXPECT_NE(std::find(environ.begin(), environ.end(), "HF_TOKEN=hf_secret_2"), environ.end());
-}
-
-TEST_F(ServerProcessTest, OutputThatIsNotUtf8DoesNotStopLaterLines) {
-    const StartResult started = start_process(sink, state,
-                                              standin({"--emit-stdout", "caf\\xE9 au lait\\r\\nlater line\\n",
-                                                       "--emit-stderr", "err \\xFF\\n", "--flood", "20000"}));
-    ASSERT_TRUE(started.success);
-    ASSERT_TRUE(saw_line(sink, "stdout", "FLOOD-END\n"));
-    const auto out = sink.lines("stdout");
-    ASSERT_EQ(out.size(), 20003u);
-    EXPECT_EQ(out[0], "caf\xEF\xBF\xBD au lait\n");
-    EXPECT_EQ(out[1], "later line\n");
-    for (int i = 1; i <= 20000; ++i)
-        ASSERT_EQ(out[static_cast<std::size_t>(i + 1)], "flood line " + std::to_string(i) + "\n");
-    EXPECT_TRUE(saw_line(sink, "stderr", "err \xEF\xBF\xBD\n"));
-    EXPECT_TRUE(saw_line(sink, "stderr", "main: model loaded\n"));
-}
-
-TEST_F(ServerProcessTest, UnusableProgramsAndFoldersAreRefusedAndLeaveTheStateIdle) {
-    const std::string text_file =
-        (std::filesystem::temp_directory_path() / ("orvane-core-not-executable-" + std::to_string(getpid()))).string();
-    std::ofstream(text_file) << "not a program\n";
-    chmod(text_file.c_str(), 0644);
-    struct Case {
-        StartParams params;
-        std::string error;
-    };
-    const std::vector<Case> cases = {
-        {{"/no/such/llama-server", {}, std::nullopt}, "No such file or directory (os error 2)"},
-        {{"", {}, std::nullopt}, "No such file or directory (os error 2)"},
-        {{text_file, {}, std::nullopt}, "Permission denied (os error 13)"},
-        {{"/tmp", {}, std::nullopt}, "Permission denied (os error 13)"},
-        {{STANDIN, {}, std::string("/no/such/folder")}, "No such file or directory (os error 2)"},
-        {{STANDIN, {}, text_file}, "Not a directory (os error 20)"},
-    };
-    for (const auto& c : cases) {
-        const StartResult result = start_process(sink, state, c.params);
-        EXPECT_FALSE(result.success) << c.params.binary_path;
-        EXPECT_FALSE(result.pid);
-        EXPECT_EQ(result.error, std::optional<std::string>(c.error)) << c.params.binary_path;
-        EXPECT_FALSE(is_running(state));
-    }
-    std::remove(text_file.c_str());
-    EXPECT_TRUE(sink.events().empty());
-    // The lock was released every time: a good start still works.
-    const StartResult good = start_process(sink, state, standin({}));
-    EXPECT_TRUE(good.success);
-}
-
-TEST_F(ServerProcessTest, TheProgramsFolderIsTheWorkingDirectoryUnlessOneIsGiven) {
-    // A relative path is taken from the current directory, whatever the child's folder.
-    const std::filesystem::path folder = std::filesystem::path(STANDIN).parent_path();
-    const std::string relative = std::filesystem::relative(STANDIN).string();
-    ASSERT_NE(relative.find('/'), std::string::npos);
-    const StartResult started = start_process(sink, state, StartParams{relative, {"--port", "0"}, std::nullopt});
-    ASSERT_TRUE(started.success) << started.error.value_or("");
-    const auto cwd = std::filesystem::read_symlink("/proc/" + std::to_string(*started.pid) + "/cwd");
-    EXPECT_EQ(cwd, std::filesystem::canonical(folder));
-    stop_process(sink, state);
-
-    const StartResult given = start_process(sink, state, StartParams{STANDIN, {"--port", "0"}, std::string("/")});
-    ASSERT_TRUE(given.success);
-    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(*given.pid) + "/cwd"), "/");
-}
-
-TEST_F(ServerProcessTest, ShutdownStopsAHeldServer) {
-    const StartResult started = start_process(sink, state, standin({}));
-    ASSERT_TRUE(started.success);
-    const StopResult result = state.shutdown(sink);
-    EXPECT_EQ(result.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
-    EXPECT_TRUE(test::wait_ended(*started.pid));
-    EXPECT_FALSE(is_running(state));
-}
-
-TEST(ServerProcessCycles, AThousandStartsAndStopsLeaveNothingBehind) {
-    test::RecordingSink sink;
-    // The one thread that starts children lives as long as the program: it is there
-    // before the count.
-    platform::SpawnSpec warm_up;
-    warm_up.program = "/bin/true";
-    platform::run_to_end(warm_up, 60s);
-    // The run's reader threads are counted out just before they end: let them go.
-    int threads = test::threads();
-    test::eventually([&] {
-        std::this_thread::sleep_for(100ms);
-        const int now = test::threads();
-        const bool settled = now == threads;
-        threads = now;
-        return settled;
-    });
-    const int descriptors = test::open_descriptors();
-    const int children = test::children();
-    {
-        ServerProcessState state;
-        for (int i = 0; i < 1000; ++i) {
-            const StartResult started = start_process(sink, state, StartParams{"/bin/sleep", {"100"}, std::nullopt});
-            ASSERT_TRUE(started.success) << i << ": " << started.error.value_or("");
-            const StopResult stopped = stop_process(sink, state);
-            ASSERT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED)) << i;
-        }
-        EXPECT_FALSE(is_running(state));
-        ASSERT_TRUE(state.wait_for_workers(30s));
-    }
-    EXPECT_EQ(status_count(sink), 1000u);
-    EXPECT_EQ(test::open_descriptors(), descriptors);
-    // Never more than before; a thread that was still ending at the count may be gone now.
-    EXPECT_TRUE(test::eventually([&] { return test::threads() <= threads; })) << test::threads() << " vs " << threads;
-    EXPECT_TRUE(test::eventually([&] { return test::children() == children; })) << test::children();
-}
-
 }  // namespace
 }  // namespace orvane::core
-
-#endif  // __linux__

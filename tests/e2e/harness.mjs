@@ -625,3 +625,29 @@ export async function storeFloodingStandin(home, lines) {
   }, { binary: env.standin, serverPort: port, count: lines });
   await app.close();
 }
+
+/**
+ * Starts the stand-in with `standinArgs` on a free port, stores the options `values` and
+ * `enabled` (and the port) in `home`, starts the program there and opens the playground.
+ * The page writes its settings once after its first display; the values are written after
+ * that, so that it cannot overwrite them.
+ */
+export async function openPlayground({ home, label, standinArgs, values = {}, enabled = {} }) {
+  const port = await freePort();
+  const server = spawn(env.standin, ['--port', String(port), ...standinArgs], { stdio: ['ignore', 'ignore', 'pipe'] });
+  await waitFor('the stand-in listening', async () => {
+    try { return (await fetch(`http://127.0.0.1:${port}/health`)).ok; } catch { return false; }
+  }, { timeout: 30000 });
+  const setup = await launch({ home, name: `${label}-setup` });
+  await setup.page.waitForFunction(() => localStorage.getItem('orvane_flags_matrix') !== null, null, { timeout: 30000 });
+  await setup.page.evaluate(({ v, e }) => {
+    localStorage.setItem('orvane_flag_values', JSON.stringify(v));
+    localStorage.setItem('orvane_enabled_flags', JSON.stringify(e));
+  }, { v: { host: '127.0.0.1', port, ...values }, e: { host: true, port: true, ...enabled } });
+  await setup.close();
+  const app = await launch({ home, name: label });
+  await app.page.waitForFunction((s) => document.querySelector(s) !== null, '[data-testid="tab-playground"]', { timeout: 30000 });
+  await app.page.click('[data-testid="tab-playground"]', { force: true });
+  await app.page.waitForFunction((s) => document.querySelector(s) !== null, '[data-testid="chat-messages"]', { timeout: 30000 });
+  return { app, server };
+}

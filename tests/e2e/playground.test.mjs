@@ -1,9 +1,12 @@
 // The chat playground in the real window against the stand-in server: a streaming answer
-// stays in view while the list is at its end, and scrolling up keeps the user's place.
+// stays in view while the list is at its end, and scrolling up keeps the user's place;
+// answers of 10 MiB are kept to their bound and say so; a stalled answer is left by
+// Clear at once; a router is asked for its models.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { launch, freshHome, freePort, waitFor, env, screenshot } from './harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { freshHome, waitFor, screenshot, openPlayground } from './harness.mjs';
 
 const sel = (id) => `[data-testid="${id}"]`;
 
@@ -19,24 +22,8 @@ describe('the chat playground', () => {
   let server;
 
   before(async () => {
-    const port = await freePort();
     // Slow enough tokens that the answer is seen streaming.
-    server = spawn(env.standin, ['--port', String(port), '--token-ms', '120'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    await waitFor('the stand-in listening', async () => {
-      try { return (await fetch(`http://127.0.0.1:${port}/health`)).ok; } catch { return false; }
-    }, { timeout: 30000 });
-
-    const home = freshHome('playground');
-    app = await launch({ home, name: 'playground-setup' });
-    await app.page.evaluate((serverPort) => {
-      localStorage.setItem('orvane_flag_values', JSON.stringify({ host: '127.0.0.1', port: serverPort }));
-      localStorage.setItem('orvane_enabled_flags', JSON.stringify({ host: true, port: true }));
-    }, port);
-    await app.close();
-    app = await launch({ home, name: 'playground' });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('tab-playground'), { timeout: 30000 });
-    await app.page.click(sel('tab-playground'), { force: true });
-    await app.page.waitForFunction((s) => document.querySelector(s) !== null, sel('chat-messages'), { timeout: 30000 });
+    ({ app, server } = await openPlayground({ home: freshHome('playground'), label: 'playground', standinArgs: ['--token-ms', '120'] }));
   });
   after(async () => {
     await app?.kill();
@@ -66,6 +53,57 @@ describe('the chat playground', () => {
     assert.equal(await focusedId(), 'chat-input', 'after the button sent it');
   });
 
+  /** Sends a prompt and waits until its answer is over: one more answer, and the box takes input again. */
+  async function askAndWait(text) {
+    const before = (await answers()).length;
+    await app.page.fill(sel('chat-input'), text, { force: true });
+    await app.page.click(sel('chat-send'), { force: true });
+    await app.page.waitForFunction(({ input, answer, n }) => document.querySelectorAll(answer).length > n && !document.querySelector(input).readOnly,
+      { input: sel('chat-input'), answer: sel('chat-answer'), n: before }, { timeout: 120000 });
+  }
+  const answers = () => app.page.evaluate((s) => [...document.querySelectorAll(s)].map((a) => a.textContent), sel('chat-answer'));
+  const cutNotices = () => app.page.evaluate((s) => document.querySelectorAll(s).length, sel('chat-cut'));
+  async function setStreaming(on) {
+    const now = await app.page.evaluate((s) => document.querySelector(s).getAttribute('aria-checked'), sel('chat-stream'));
+    if ((now === 'true') !== on) await app.page.click(sel('chat-stream'), { force: true });
+  }
+
+  test('keeps only the start of a 10 MiB answer, streamed or whole, and of a 10 MiB error, saying so', async () => {
+    for (const stream of [true, false]) {
+      await app.page.click(sel('chat-clear'), { force: true });
+      await setStreaming(stream);
+      await askAndWait('standin: --answer-bytes 10485760 --piece-bytes 4096');
+      const [answer] = await answers();
+      assert.equal(answer.length, 1000000, `the ${stream ? 'streamed' : 'whole'} answer is cut at its bound`);
+      assert.ok(answer.startsWith('The quick brown fox jumps'), answer.slice(0, 40));
+      assert.equal(await cutNotices(), 1, 'the cut is said under the answer');
+      // Its blocks take their height as they are drawn: the list still ends at the notice.
+      const list = await listState(app);
+      assert.ok(atEnd(list), `the end of the answer is in view (${JSON.stringify(list)})`);
+      await screenshot(`playground-cut-${stream ? 'streamed' : 'whole'}`);
+    }
+    await app.page.click(sel('chat-clear'), { force: true });
+    await askAndWait('standin: --error-bytes 10485760');
+    const [error] = await answers();
+    assert.match(error, /^Error connecting to server: Server returned HTTP 500: Internal Server Error — The quick brown fox/);
+    assert.ok(error.endsWith('…') && error.length < 700, `the server's message is quoted cut (${error.length} characters)`);
+  });
+
+  test('an answer that stops half-way is left at once by Clear', async () => {
+    await app.page.click(sel('chat-clear'), { force: true });
+    await setStreaming(true);
+    await app.page.fill(sel('chat-input'), 'standin: --stall-after 1 --piece-bytes 9', { force: true });
+    await app.page.click(sel('chat-send'), { force: true });
+    await waitFor('the first piece', async () => (await answers())[0] === 'The quick', { timeout: 60000 });
+    assert.equal(await app.page.evaluate((s) => document.querySelector(s).readOnly, sel('chat-input')), true, 'still generating');
+    await app.page.click(sel('chat-clear'), { force: true });
+    const state = await app.page.evaluate((s) => ({ input: document.querySelector(s.input).readOnly, answers: document.querySelectorAll(s.answer).length }), {
+      input: sel('chat-input'),
+      answer: sel('chat-answer'),
+    });
+    assert.deepEqual(state, { input: false, answers: 0 }, 'Clear ends the answer in the same turn');
+  });
+
   test('a streaming answer stays in view unless the list was scrolled up', async () => {
     // A system prompt taller than the list, so that the list scrolls.
     const tall = Array.from({ length: 120 }, (_, i) => `Rule ${i + 1}: answer briefly.`).join('\n');
@@ -91,5 +129,40 @@ describe('the chat playground', () => {
     const kept = await listState(app);
     assert.equal(kept.top, 0, 'the list stays where the user left it');
     assert.ok(kept.height > followed.height, 'the new answer was added below');
+  });
+});
+
+describe('the chat playground with a router (--models-dir)', () => {
+  let app;
+  let server;
+
+  before(async () => {
+    const home = freshHome('playground-router');
+    const models = path.join(home, 'router-models');
+    fs.mkdirSync(models, { recursive: true });
+    for (const name of ['qwen3-8b.gguf', 'tiny.gguf']) fs.writeFileSync(path.join(models, name), '');
+    // The router serves the folder; the model chosen in the header (switched off) is one of its files.
+    ({ app, server } = await openPlayground({
+      home,
+      label: 'playground-router',
+      standinArgs: ['--models-dir', models],
+      values: { models_dir: models, model: `${models}/tiny.gguf` },
+      enabled: { models_dir: true },
+    }));
+  });
+  after(async () => {
+    await app?.kill();
+    server?.kill('SIGKILL');
+  });
+
+  test('names the chosen model the router serves, where "default" would be refused', async () => {
+    await app.page.fill(sel('chat-input'), 'Hello', { force: true });
+    await app.page.click(sel('chat-send'), { force: true });
+    await waitFor('the answer', () => app.page.evaluate((s) => document.querySelector(s)?.textContent ?? null, sel('chat-timing')), { timeout: 60000 });
+    const shown = await app.page.evaluate((s) => ({
+      answers: [...document.querySelectorAll(s.answer)].map((a) => a.textContent),
+      model: document.querySelector(s.model)?.textContent,
+    }), { answer: sel('chat-answer'), model: sel('chat-model') });
+    assert.deepEqual(shown, { answers: ['Hello from the stand-in server.'], model: 'Model:tiny' });
   });
 });

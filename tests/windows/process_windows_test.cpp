@@ -1,12 +1,14 @@
 // The Windows process layer under a real Windows API (Wine in CI): arguments through the
-// command line, no console window, pipes and exit codes, start failures, the job object's
-// tree end, the taskkill fallback and batch files through the command interpreter.
+// command line, a console without a window, pipes and exit codes, start failures, the
+// tree end (asked first, then the job; taskkill outside a job, bounded) and batch files
+// through the command interpreter.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,11 +58,6 @@ std::string first_line(orvane::platform::Pipe& pipe) {
     return line;
 }
 
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 bool process_gone(DWORD pid, DWORD wait_ms) {
     const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (handle == nullptr) return true;  // no such process any more
@@ -91,21 +88,20 @@ TEST(WindowsProcess, EveryArgumentArrivesIntact) {
     }
 }
 
-TEST(WindowsProcess, StartsWithoutAConsoleWindow) {
+TEST(WindowsProcess, StartsWithAConsoleButNoConsoleWindow) {
+    // CREATE_NO_WINDOW, as the child itself sees it: a console (which a polite stop's
+    // Ctrl+C needs) without a window. Without the flag it has a window (Windows) or no
+    // console at all (Wine, from a program without one), so the check tells.
     const RunOutput run = orvane::platform::run_to_end(child({"console"}), RUN_LIMIT);
     ASSERT_TRUE(run.started) << run.error;
-    EXPECT_EQ(run.out, "console no\n");
-    EXPECT_EQ(win::SpawnOptions{}.creation_flags, 0x08000000ul);
-    // On Windows the same child started without the flag gets a console, so the check can
-    // tell; Wine gives a program started from a Unix shell's pipes no console either way.
-    if (under_wine()) return;
+    EXPECT_EQ(run.out, "window no, console yes\n");
     win::SpawnOptions plain;
     plain.creation_flags = 0;
-    auto with_console = win::spawn_with(child({"console"}), plain);
-    ASSERT_NE(with_console.process, nullptr) << with_console.error;
-    auto out = with_console.process->take_stdout();
-    EXPECT_EQ(first_line(*out), "console yes");
-    with_console.process->wait();
+    auto without_flag = win::spawn_with(child({"console"}), plain);
+    ASSERT_NE(without_flag.process, nullptr) << without_flag.error;
+    auto out = without_flag.process->take_stdout();
+    EXPECT_NE(first_line(*out), "window no, console yes");
+    without_flag.process->wait();
 }
 
 TEST(WindowsProcess, BothStreamsAndTheExitCodeComeBack) {
@@ -137,6 +133,9 @@ TEST(WindowsProcess, LargeOutputOnBothPipesDoesNotStall) {
 
 TEST(WindowsProcess, StartFailuresCarryTheSystemsText) {
     wintest::TempFolder temp;
+    const std::string missing_folder = temp.text() + "\\no-such-folder";
+    std::string folder_text = "Cannot enter the working folder ";
+    folder_text += missing_folder;
     struct Case {
         std::string program;
         std::optional<std::string> cwd;
@@ -147,7 +146,7 @@ TEST(WindowsProcess, StartFailuresCarryTheSystemsText) {
         {"orvane-no-such-program-anywhere", std::nullopt, "program not found"},
         {"", std::nullopt, "program not found"},
         {temp.text() + "\\", std::nullopt, "program path has no file name"},
-        {wintest::child_program(), temp.text() + "\\no-such-folder", "(os error 267)"},
+        {wintest::child_program(), missing_folder, folder_text},
         {" " + wintest::child_program(), std::nullopt, "(os error "},
     };
     for (const Case& c : cases) {
@@ -212,17 +211,74 @@ TEST(WindowsProcess, EnvironmentVariablesAreLaidOverTheProgramsOwn) {
     EXPECT_FALSE(root.empty());
 }
 
-TEST(WindowsProcess, OutsideAJobTheFallbackStillEndsTheProcess) {
-    EXPECT_EQ(win::taskkill_arguments(4242), (std::vector<std::string>{"/pid", "4242", "/T", "/F"}));
-    win::SpawnOptions options;
-    options.job = false;
-    auto started = win::spawn_with(child({"sleep"}), options);
+// A stand-in taskkill (the Windows child under that name) records what it was given.
+class TaskkillStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = temp_.sub(L"taskkill.exe");
+        ASSERT_TRUE(CopyFileW(orvane::platform::win::widen(wintest::child_program()).c_str(), program_.c_str(), FALSE));
+        options_.job = false;
+        options_.taskkill = orvane::platform::win::wtf8(program_);
+    }
+    wintest::TempFolder temp_;
+    std::wstring program_;
+    win::SpawnOptions options_;
+};
+
+TEST_F(TaskkillStandIn, OutsideAJobTheFallbackRunsTaskkillOnTheTreeAndEndsTheProcess) {
+    const wintest::ScopedEnv args(L"ORVANE_STANDIN_ARGS", temp_.sub(L"args.txt"));
+    auto started = win::spawn_with(child({"sleep"}), options_);
     ASSERT_NE(started.process, nullptr) << started.error;
     EXPECT_FALSE(win::in_own_job(*started.process));
     EXPECT_FALSE(started.process->has_exited());
-    started.process->end_tree(5000ms);
+    started.process->end_tree(0ms);
+    std::string expected;
+    for (const std::string& arg :
+         {std::string("/pid"), std::to_string(started.process->pid()), std::string("/T"), std::string("/F")})
+        expected += hex_line(arg) + "\n";
+    EXPECT_EQ(wintest::read_file(temp_.sub(L"args.txt")), expected);
     started.process->wait();
     EXPECT_TRUE(started.process->has_exited());
+}
+
+TEST_F(TaskkillStandIn, ATaskkillThatNeverEndsHoldsTheTreeEndOnlyForItsBound) {
+    const wintest::ScopedEnv hang(L"ORVANE_STANDIN_HANG", L"1");
+    auto started = win::spawn_with(child({"sleep"}), options_);
+    ASSERT_NE(started.process, nullptr) << started.error;
+    auto ended = std::async(std::launch::async, [&] { started.process->end_tree(0ms); });
+    // The hang detector is far beyond the bound.
+    ASSERT_EQ(ended.wait_for(std::chrono::duration_cast<std::chrono::milliseconds>(win::TASKKILL_LIMIT) * 10),
+              std::future_status::ready);
+    started.process->wait();
+    EXPECT_TRUE(started.process->has_exited());
+}
+
+TEST(WindowsProcess, ATreeEndAsksFirstAndForcesOnlyAfterTheGraceTime) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> switches;
+        std::chrono::milliseconds grace;
+        DWORD code;  // 0: it ended itself; 1: the job was ended
+    };
+    const Case cases[] = {
+        {"answers the request", {"--slow-exit", "200"}, 30000ms, 0},
+        {"ignores it", {"--ignore-term"}, 300ms, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"server"};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+        SpawnSpec spec = child(args);
+        spec.own_tree = true;
+        auto started = orvane::platform::spawn(spec);
+        ASSERT_NE(started.process, nullptr) << started.error;
+        auto err = started.process->take_stderr();
+        EXPECT_EQ(first_line(*err), "main: loading model");  // its Ctrl+C handler is in place
+        started.process->end_tree(c.grace);
+        const auto status = started.process->wait();
+        EXPECT_TRUE(status.exited);
+        EXPECT_EQ(static_cast<DWORD>(status.code), c.code);
+    }
 }
 
 TEST(WindowsProcess, BatchFilesRunThroughTheInterpreterWithoutInjection) {

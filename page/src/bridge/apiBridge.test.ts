@@ -486,13 +486,22 @@ describe('events from the desktop host', () => {
     ]);
   });
 
-  it('narrows log and status payloads', async () => {
+  it('narrows log, status and scan-wait payloads', async () => {
     const host = desktop();
     const logs: LogEvent[] = [];
     const statuses: StatusEvent[] = [];
+    const waits: number[] = [];
     await apiBridge.onLog((event) => logs.push(event));
     await apiBridge.onStatus((event) => statuses.push(event));
+    await apiBridge.onScanWait((event) => waits.push(event.waiting));
     await settle();
+    host.send([
+      ['orvane:scan', { waiting: 2 }],
+      ['orvane:scan', { waiting: -1 }],
+      ['orvane:scan', { waiting: 'many' }],
+      ['orvane:scan', { waiting: 0 }],
+    ]);
+    expect(waits).toEqual([2, 0, 0, 0]);
     host.send([
       ['orvane:log', { type: 'stderr', text: 'e\n' }],
       ['orvane:log', { type: 'info', text: 'i\n' }],

@@ -3,7 +3,7 @@
 // another host's window.orvaneAPI object, else fixed answers with no host.
 
 import { rewriteFilters } from './filters';
-import { narrowAnswer, narrowLog, narrowStatus } from './narrow';
+import { narrowAnswer, narrowLog, narrowScanWait, narrowStatus } from './narrow';
 import { noHost } from './noHost';
 import { KEEP_SETTINGS, keepSettingsPayload } from './storedSettings';
 import { desktopTransport, invokeHost, listenHost } from './transport';
@@ -15,6 +15,7 @@ import type {
   OpenFileOptions,
   SaveRequest,
   ScanResult,
+  ScanWaitEvent,
   SecretId,
   StartParams,
   StartResult,
@@ -26,6 +27,7 @@ import type {
 
 export const LOG_EVENT = 'orvane:log';
 export const STATUS_EVENT = 'orvane:status';
+export const SCAN_EVENT = 'orvane:scan';
 
 /** True when the page runs inside the desktop shell. */
 export function hasDesktopHost(): boolean {
@@ -60,7 +62,7 @@ async function route<K extends keyof HostApi>(
 }
 
 async function subscribe(
-  name: 'onLog' | 'onStatus',
+  name: 'onLog' | 'onStatus' | 'onScanWait',
   args: [callback: (event: never) => void],
   event: string,
   narrow: (payload: unknown) => unknown,
@@ -149,6 +151,10 @@ export const apiBridge: HostApi = {
 
   onStatus(...args: [callback: (event: StatusEvent) => void]): Promise<Unsubscribe> {
     return subscribe('onStatus', args, STATUS_EVENT, narrowStatus);
+  },
+
+  onScanWait(...args: [callback: (event: ScanWaitEvent) => void]): Promise<Unsubscribe> {
+    return subscribe('onScanWait', args, SCAN_EVENT, narrowScanWait);
   },
 
   getSecret(...args: [id: SecretId]): Promise<string | null> {

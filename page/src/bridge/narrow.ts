@@ -1,4 +1,4 @@
-import type { LogEvent, StatusEvent } from './types';
+import type { LogEvent, ScanWaitEvent, StatusEvent } from './types';
 
 function member(payload: unknown, key: string): unknown {
   return typeof payload === 'object' && payload !== null ? (payload as Record<string, unknown>)[key] : undefined;
@@ -23,6 +23,12 @@ export function narrowStatus(payload: unknown): StatusEvent {
   if (exitCode !== undefined && exitCode !== null) event.exitCode = exitCode as number;
   if (error !== undefined && error !== null) event.error = error as string;
   return event;
+}
+
+/** A scan-wait payload as the page sees it: anything but a count of at least one waits for none. */
+export function narrowScanWait(payload: unknown): ScanWaitEvent {
+  const waiting = member(payload, 'waiting');
+  return { waiting: typeof waiting === 'number' && Number.isInteger(waiting) && waiting > 0 ? waiting : 0 };
 }
 
 // The answers of the desktop host's commands, checked against the records the
@@ -63,6 +69,7 @@ const ANSWER_SHAPES = {
     models: arrayOf(isModel),
     projectors: arrayOf(isModel),
     loras: arrayOf(isModel),
+    notice: optional(isString),
   }),
   get_system_info: shaped({
     totalMemGB: orNull(isNumber),

@@ -26,6 +26,7 @@ export const noHost = {
   }),
   onLog: (): Unsubscribe => doNothing,
   onStatus: (): Unsubscribe => doNothing,
+  onScanWait: (): Unsubscribe => doNothing,
   // Without a host the page keeps the secret values itself while it is open.
   getSecret: (): string | null => null,
   setSecret: (): void => undefined,

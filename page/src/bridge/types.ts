@@ -62,6 +62,13 @@ export interface ScanResult {
   models: ModelAsset[];
   projectors: ModelAsset[];
   loras: ModelAsset[];
+  /** Set when the scan stopped before its end (a folder that did not answer): what it left out. */
+  notice?: string;
+}
+
+/** How many scans wait for the host to start them (its workers busy with help runs or other scans). */
+export interface ScanWaitEvent {
+  waiting: number;
 }
 
 export interface GpuInfo {
@@ -117,6 +124,7 @@ export interface HostApi {
   getSystemInfo(): Promise<SystemInfo>;
   onLog(callback: (event: LogEvent) => void): Promise<Unsubscribe>;
   onStatus(callback: (event: StatusEvent) => void): Promise<Unsubscribe>;
+  onScanWait(callback: (event: ScanWaitEvent) => void): Promise<Unsubscribe>;
   getSecret(id: SecretId): Promise<string | null>;
   setSecret(id: SecretId, value: string): Promise<void>;
   /** Hands changed settings (name to stored text) to the host, which writes them to disk at once. */

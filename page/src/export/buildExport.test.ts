@@ -35,13 +35,15 @@ function oneValue(text: string, binaryPath = ''): ValueModel {
 
 const commandLine = (kind: 'bat' | 'ps1' | 'sh', m: ValueModel): string => {
   const lines = buildExport(kind, m, NOW).content.split(kind === 'sh' ? '\n' : '\r\n');
-  return kind === 'bat' ? lines[2] : kind === 'ps1' ? lines[2] : lines[3];
+  return kind === 'bat' ? lines[3] : kind === 'ps1' ? lines[2] : lines[3];
 };
 
 describe('launcher scripts', () => {
   it('writes the batch script with CR LF after every line', () => {
     const file = buildExport('bat', firstRun, NOW);
-    expect(file.content).toBe(`@echo off\r\necho Starting llama.cpp...\r\n"llama-server.exe" ${FIRST_ARGS}\r\npause\r\n`);
+    expect(file.content).toBe(
+      `@echo off\r\nsetlocal DisableDelayedExpansion\r\necho Starting llama.cpp...\r\n"llama-server.exe" ${FIRST_ARGS}\r\npause\r\n`,
+    );
     expect(file.fileName).toBe('run_orvane.bat');
     expect(file.filters).toEqual([{ name: 'BAT', extensions: ['bat'] }]);
   });
@@ -111,7 +113,7 @@ describe('launcher scripts', () => {
   it('marks scripts beyond ASCII so Windows shells read them as UTF-8', () => {
     const m = oneValue('C:\\Users\\Jürgen\\m.gguf');
     const bat = buildExport('bat', m, NOW).content.split('\r\n');
-    expect(bat.slice(0, 3)).toEqual(['@echo off', 'chcp 65001 >nul', 'echo Starting llama.cpp...']);
+    expect(bat.slice(0, 4)).toEqual(['@echo off', 'setlocal DisableDelayedExpansion', 'chcp 65001 >nul', 'echo Starting llama.cpp...']);
     expect(buildExport('ps1', m, NOW).content.startsWith('\uFEFF# llama.cpp PowerShell Launcher\r\n')).toBe(true);
     expect(buildExport('sh', m, NOW).content.startsWith('#!/bin/bash\n')).toBe(true);
   });

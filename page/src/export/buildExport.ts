@@ -2,7 +2,7 @@ import { buildCommandArgs } from '../model/commandArgs';
 import { DEFAULT_BINARY_NAME } from '../model/constants';
 import { withoutSecrets } from '../model/storage';
 import type { ValueModel } from '../model/types';
-import { ScriptBuildError, batCommandLine, ps1CommandLine, shCommandLine } from './quoting';
+import { batCommandLine, ps1CommandLine, refuseNul, shCommandLine } from './quoting';
 import type { ExportFile, ExportKind } from './types';
 
 const CRLF = '\r\n';
@@ -20,7 +20,8 @@ function batScript(executable: string, args: string[]): string {
   // The interpreter reads a batch file in the console's code page; switching it
   // to UTF-8 first lets paths and values beyond ASCII arrive unchanged.
   const codePage = NON_ASCII.test(command) ? ['chcp 65001 >nul'] : [];
-  return lines(['@echo off', ...codePage, 'echo Starting llama.cpp...', command, 'pause'], CRLF);
+  // "!" stays literal even where the registry turns delayed expansion on for every interpreter.
+  return lines(['@echo off', 'setlocal DisableDelayedExpansion', ...codePage, 'echo Starting llama.cpp...', command, 'pause'], CRLF);
 }
 
 function ps1Script(executable: string, args: string[]): string {
@@ -56,9 +57,7 @@ function profile(model: ValueModel, now: Date): string {
 
 /** The launcher script of a kind for an executable and its argument list. */
 export function launchScript(kind: 'bat' | 'ps1' | 'sh', executable: string, args: string[]): string {
-  if ([executable, ...args].some((text) => text.includes('\0'))) {
-    throw new ScriptBuildError('A value holds a NUL character, which no program can receive as an argument.');
-  }
+  refuseNul([executable, ...args]);
   if (kind === 'bat') return batScript(executable, args);
   if (kind === 'ps1') return ps1Script(executable, args);
   return shScript(executable, args);

@@ -148,7 +148,7 @@ export function batExecutable(path: string): string {
  * and outside the interpreter's quoted regions & | < > ( ) ^ get a "^". The
  * interpreter toggles its quoted state at every double quote, also at the
  * escaped \" of the argument rules, so the state is followed through the whole
- * line. "!" is literal because the script does not enable delayed expansion.
+ * line. "!" is literal because the script turns delayed expansion off first.
  */
 export function cmdLiteral(line: string): string {
   let out = '';
@@ -166,6 +166,13 @@ export function cmdLiteral(line: string): string {
     }
   }
   return out;
+}
+
+/** A clear error when a text holds a NUL character, which no program can receive in an argument. */
+export function refuseNul(texts: readonly string[]): void {
+  if (texts.some((text) => text.includes('\0'))) {
+    throw new ScriptBuildError('A value holds a NUL character, which no program can receive as an argument.');
+  }
 }
 
 /** A clear error when a text holds a line break, which a Windows command line cannot carry. */

@@ -4,17 +4,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { DEFAULT_FLAGS } from '../catalogue';
 import { buildExport, launchScript } from './buildExport';
 import { AWKWARD, MULTILINE } from '../test/awkwardTexts';
+import { buildWindowsProgram, readArgs, run, toWindows, utf8, windowsUnavailable, wineEnv, works } from '../test/wine';
 
 // Node's modules are loaded by name so the page's type check needs no Node typings.
-interface SpawnResult {
-  status: number | null;
-  stdout: Uint8Array;
-  stderr: Uint8Array;
-  error?: Error;
-}
-interface ChildProcessModule {
-  spawnSync(cmd: string, args: string[], options: Record<string, unknown>): SpawnResult;
-}
 interface FsModule {
   mkdtempSync(prefix: string): string;
   mkdirSync(path: string, options?: Record<string, unknown>): void;
@@ -23,27 +15,9 @@ interface FsModule {
   rmSync(path: string, options: Record<string, unknown>): void;
 }
 const load = <T>(name: string): Promise<T> => import(/* @vite-ignore */ name) as Promise<T>;
-const cp = await load<ChildProcessModule>('node:child_process');
 const fs = await load<FsModule>('node:fs');
 const os = await load<{ tmpdir(): string }>('node:os');
 const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
-
-const utf8 = new TextDecoder('utf-8', { fatal: true });
-
-function run(cmd: string, args: string[], options: Record<string, unknown> = {}): SpawnResult {
-  return cp.spawnSync(cmd, args, { timeout: 180_000, ...options });
-}
-
-function works(cmd: string, args: string[]): boolean {
-  const r = run(cmd, args, { stdio: 'ignore', timeout: 120_000 });
-  return !r.error && r.status === 0;
-}
-
-function splitNul(bytes: Uint8Array): string[] {
-  const text = utf8.decode(bytes);
-  expect(text.endsWith('\0')).toBe(true);
-  return text.slice(0, -1).split('\0');
-}
 
 let dir = '';
 beforeAll(() => {
@@ -69,7 +43,7 @@ describe('exported shell script under bash', () => {
     expect(utf8.decode(r.stderr)).toBe('');
     expect(r.status).toBe(0);
     expect(utf8.decode(r.stdout)).toBe('Starting llama.cpp...\n');
-    return splitNul(fs.readFileSync(out));
+    return readArgs(out);
   }
 
   it('passes every awkward text as exactly one argument', () => {
@@ -114,66 +88,37 @@ describe.skipIf(!pwsh)(`exported PowerShell script${pwsh ? '' : ' (skipped: neit
     const r = run(pwsh!, ['-NoProfile', '-NonInteractive', '-File', scriptPath], { env: { ...env, ORVANE_ARGS_OUT: out } });
     expect(utf8.decode(r.stderr)).toBe('');
     expect(r.status).toBe(0);
-    expect(splitNul(fs.readFileSync(out))).toEqual(args);
+    expect(readArgs(out)).toEqual(args);
   });
 });
 
-// A Windows program that writes its arguments, as the C runtime splits them,
-// NUL-separated in UTF-8 to the file named by ORVANE_ARGS_OUT.
-const PRINT_ARGS_C = `
-#include <windows.h>
-#include <stdio.h>
-#include <stdlib.h>
-int wmain(int argc, wchar_t **argv) {
-  FILE *out = _wfopen(_wgetenv(L"ORVANE_ARGS_OUT"), L"wb");
-  if (!out) return 2;
-  for (int i = 1; i < argc; i++) {
-    char buf[65536];
-    int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, buf, sizeof buf, NULL, NULL);
-    if (n <= 0) return 3;
-    fwrite(buf, 1, (size_t)n, out);
-  }
-  fclose(out);
-  return 0;
-}
-`;
-
-const MINGW = 'x86_64-w64-mingw32-gcc';
-const wineEnv = { ...env, WINEDEBUG: '-all' };
-function windowsBatchReason(): string | null {
-  if (!works(MINGW, ['--version'])) return `${MINGW} is not installed`;
-  const r = run('wine', ['cmd', '/c', 'exit', '0'], { stdio: 'ignore', timeout: 120_000, env: wineEnv });
-  if (r.error || r.status !== 0) return "wine's cmd does not run";
-  return null;
-}
-const batSkip = windowsBatchReason();
+const batSkip = windowsUnavailable();
 
 describe.skipIf(batSkip !== null)(`exported batch script under wine's cmd${batSkip ? ` (skipped: ${batSkip})` : ''}`, () => {
   let exeDir = '';
-  const toWindows = (unixPath: string) => `Z:${unixPath.replace(/\//g, '\\')}`;
 
   beforeAll(() => {
     exeDir = `${dir}/win & 100% !x! (y) ^`;
     fs.mkdirSync(exeDir, { recursive: true });
-    fs.writeFileSync(`${dir}/print_args.c`, PRINT_ARGS_C);
-    const r = run(MINGW, ['-municode', '-O1', '-o', `${exeDir}/print_args.exe`, `${dir}/print_args.c`]);
+    const r = buildWindowsProgram('print_args', `${exeDir}/print_args.exe`);
     expect(utf8.decode(r.stderr)).toBe('');
     expect(r.status).toBe(0);
   }, 120_000);
 
-  function runBat(args: string[]): string[] {
+  /** Runs the exported script with cmd's own switches (`/V:ON`: delayed expansion on, as the registry can set it). */
+  function runBat(args: string[], cmdSwitches: string[] = []): string[] {
     const out = `${dir}/bat-args.bin`;
     fs.rmSync(out, { force: true });
     const script = launchScript('bat', toWindows(`${exeDir}/print_args.exe`), args);
     fs.writeFileSync(`${dir}/run_orvane.bat`, script);
-    const r = run('wine', ['cmd', '/c', 'run_orvane.bat'], {
+    const r = run('wine', ['cmd', ...cmdSwitches, '/c', 'run_orvane.bat'], {
       cwd: dir,
       input: '\r\n',
       env: { ...wineEnv, ORVANE_ARGS_OUT: toWindows(out), PATH_SENTINEL: 'EXPANDED' },
     });
     expect(r.error).toBeUndefined();
     expect(utf8.decode(r.stdout)).not.toContain('INJECTED');
-    return splitNul(fs.readFileSync(out));
+    return readArgs(out);
   }
 
   // Wine's cmd without a console cannot switch its code page (chcp fails), so it
@@ -186,11 +131,15 @@ describe.skipIf(batSkip !== null)(`exported batch script under wine's cmd${batSk
     expect(runBat(asciiOnly)).toEqual(asciiOnly);
   }, 200_000);
 
-  it('leaves environment references unexpanded', () => {
-    expect(runBat(['%PATH_SENTINEL%', '!PATH_SENTINEL!', '"%PATH_SENTINEL%"'])).toEqual([
-      '%PATH_SENTINEL%',
-      '!PATH_SENTINEL!',
-      '"%PATH_SENTINEL%"',
-    ]);
-  }, 200_000);
+  it.each([
+    ['as Windows starts it', []],
+    ['with delayed expansion turned on for the interpreter', ['/V:ON']],
+  ])(
+    'leaves environment references unexpanded %s',
+    (_label, switches) => {
+      const texts = ['%PATH_SENTINEL%', '!PATH_SENTINEL!', '"%PATH_SENTINEL%"', 'a^!b', '100%'];
+      expect(runBat(texts, switches)).toEqual(texts);
+    },
+    200_000,
+  );
 });

@@ -121,4 +121,6 @@ bool is_existing_file(const std::string& path) {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+bool is_executable_file(const std::string& path) { return is_existing_file(path); }
+
 }  // namespace orvane::platform

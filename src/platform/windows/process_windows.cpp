@@ -1,6 +1,8 @@
 // Child processes on Windows: CreateProcessW with a command line quoted for the C runtime
 // (batch files through cmd.exe), anonymous pipes for both output streams, the process
-// placed in a job object of its own so that ending the job ends its whole tree.
+// placed in a job object of its own so that ending the job ends its whole tree. Ending a
+// tree asks first (Ctrl+C to its console, console_stop_windows.cpp) and ends the job after
+// the grace time.
 //
 // The job kills on close (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE): the program holds the only
 // handle to it, so when the program ends, however it ends, the system ends the child and
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "platform/env.hpp"
+#include "platform/start_errors.hpp"
 #include "platform/windows/wide.hpp"
 #include "platform/windows_cmdline.hpp"
 
@@ -26,13 +29,6 @@ namespace orvane::platform {
 namespace {
 
 constexpr std::size_t COMMAND_LINE_LIMIT = 32767;  // UTF-16 units, terminator included
-
-// Inheritable handles exist only while this is held, so a child started at the same moment
-// from another thread never inherits this child's pipe ends (and keeps them open).
-std::mutex& inherit_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
 
 void close_handle(HANDLE& handle) {
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -123,14 +119,20 @@ void drain_into(Pipe* pipe, std::string* into) {
     }
 }
 
+DWORD wait_ms(std::chrono::milliseconds limit) {
+    const auto count = limit.count();
+    return count <= 0 ? 0 : count >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(count);
+}
+
 class WinProcess final : public Process {
 public:
-    WinProcess(HANDLE process, HANDLE job, DWORD pid, HANDLE out, HANDLE err)
+    WinProcess(HANDLE process, HANDLE job, DWORD pid, HANDLE out, HANDLE err, std::string taskkill)
         : process_(process),
           job_(job),
           pid_(pid),
           out_(std::make_unique<WinPipe>(out)),
-          err_(std::make_unique<WinPipe>(err)) {}
+          err_(std::make_unique<WinPipe>(err)),
+          taskkill_(std::move(taskkill)) {}
     ~WinProcess() override {
         close_handle(job_);
         close_handle(process_);
@@ -153,28 +155,14 @@ public:
         return status;
     }
 
-    void end_tree(std::chrono::milliseconds) override {
+    // Asked first, as a user at its console asks (Ctrl+C), with `grace` to end; then the
+    // job ends whatever is left, the process's own end included. Also after the process
+    // ended by itself: what it left in its job goes then.
+    void end_tree(std::chrono::milliseconds grace) override {
+        if (grace.count() > 0 && !has_exited() && win::interrupt_console(pid_))
+            WaitForSingleObject(process_, wait_ms(grace));
         if (job_ != nullptr && TerminateJobObject(job_, 1)) return;
-        // Outside a job: taskkill ends the tree as far as it can see it; whatever is
-        // still alive of the process itself afterwards is ended directly.
-        SpawnSpec spec;
-        spec.program = win::wtf8(system_folder() + L"\\taskkill.exe");
-        spec.args = win::taskkill_arguments(pid_);
-        spec.stdin_mode = StdinMode::Null;
-        win::SpawnOptions options;
-        options.creation_flags = 0;
-        options.job = false;
-        SpawnResult taskkill = win::spawn_with(spec, options);
-        if (taskkill.process) {
-            const std::unique_ptr<Pipe> out = taskkill.process->take_stdout();
-            const std::unique_ptr<Pipe> err = taskkill.process->take_stderr();
-            std::string ignored_out, ignored_err;
-            std::thread err_reader(drain_into, err.get(), &ignored_err);
-            drain_into(out.get(), &ignored_out);
-            err_reader.join();
-            taskkill.process->wait();
-        }
-        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+        if (!has_exited()) end_outside_job();
     }
 
     bool has_exited() override { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
@@ -182,11 +170,49 @@ public:
     bool in_job() const { return job_ != nullptr; }
 
 private:
+    // Outside a job: taskkill ends the tree as far as it can see it, within TASKKILL_LIMIT
+    // (past it taskkill itself is ended); whatever is still alive of the process itself
+    // afterwards is ended directly.
+    void end_outside_job() {
+        SpawnSpec spec;
+        spec.program = taskkill_.empty() ? win::wtf8(system_folder() + L"\\taskkill.exe") : taskkill_;
+        spec.args = {"/pid", std::to_string(pid_), "/T", "/F"};
+        spec.stdin_mode = StdinMode::Null;
+        win::SpawnOptions options;
+        options.creation_flags = 0;
+        options.job = false;
+        SpawnResult started = win::spawn_with(spec, options);
+        if (started.process) {
+            auto& taskkill = static_cast<WinProcess&>(*started.process);
+            const std::unique_ptr<Pipe> out = taskkill.take_stdout();
+            const std::unique_ptr<Pipe> err = taskkill.take_stderr();
+            std::string ignored_out, ignored_err;
+            try {
+                // Its few lines are read so that it never waits on a full pipe; once it has
+                // ended (or been ended) nothing holds the pipes and the reads end.
+                std::thread out_reader(drain_into, out.get(), &ignored_out);
+                std::thread err_reader(drain_into, err.get(), &ignored_err);
+                if (WaitForSingleObject(taskkill.process_, wait_ms(win::TASKKILL_LIMIT)) != WAIT_OBJECT_0)
+                    TerminateProcess(taskkill.process_, 1);
+                out_reader.join();
+                err_reader.join();
+            } catch (const std::system_error&) {
+                if (WaitForSingleObject(taskkill.process_, wait_ms(win::TASKKILL_LIMIT)) != WAIT_OBJECT_0)
+                    TerminateProcess(taskkill.process_, 1);
+            }
+        }
+        if (!has_exited()) TerminateProcess(process_, 1);
+    }
+
+public:
+private:
+private:
     HANDLE process_;
     HANDLE job_;
     DWORD pid_;
     std::unique_ptr<Pipe> out_;
     std::unique_ptr<Pipe> err_;
+    std::string taskkill_;
 };
 
 // The standard input the child gets: the null device, or a copy of the program's own.
@@ -210,7 +236,10 @@ HANDLE child_stdin(StdinMode mode) {
 
 namespace win {
 
-std::vector<std::string> taskkill_arguments(std::uint32_t pid) { return {"/pid", std::to_string(pid), "/T", "/F"}; }
+std::mutex& handles_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 bool in_own_job(const Process& process) {
     const auto* windows = dynamic_cast<const WinProcess*>(&process);
@@ -271,13 +300,14 @@ SpawnResult spawn_with(const SpawnSpec& spec, const SpawnOptions& options) {
         close_handle(out_write);
         return result;
     }
-    HANDLE input = child_stdin(spec.stdin_mode);
-
     PROCESS_INFORMATION info{};
     BOOL started = FALSE;
     DWORD start_error = 0;
     {
-        const std::lock_guard lock(inherit_mutex());
+        const std::lock_guard lock(win::handles_mutex());
+        // Inside the lock: the program's own standard input may be changed meanwhile
+        // (interrupt_console) and must not be what a child inherits then.
+        HANDLE input = child_stdin(spec.stdin_mode);
         HANDLE inherited[3];
         DWORD count = 0;
         for (HANDLE handle : {input, out_write, err_write}) {
@@ -324,7 +354,10 @@ SpawnResult spawn_with(const SpawnSpec& spec, const SpawnOptions& options) {
     if (!started) {
         close_handle(out_read);
         close_handle(err_read);
-        result.error = error_text(start_error);
+        // The system blames "the directory name" for a working folder it cannot use.
+        result.error = start_error == ERROR_DIRECTORY && folder_pointer != nullptr
+                           ? working_folder_error(*spec.cwd, error_text(start_error))
+                           : error_text(start_error);
         return result;
     }
 
@@ -340,7 +373,8 @@ SpawnResult spawn_with(const SpawnSpec& spec, const SpawnOptions& options) {
         ResumeThread(info.hThread);
     }
     CloseHandle(info.hThread);
-    result.process = std::make_unique<WinProcess>(info.hProcess, job, info.dwProcessId, out_read, err_read);
+    result.process = std::make_unique<WinProcess>(info.hProcess, job, info.dwProcessId, out_read, err_read,
+                                                  options.taskkill);
     return result;
 }
 

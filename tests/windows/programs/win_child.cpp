@@ -1,23 +1,31 @@
 // A small Windows program that the Windows tests start as a child. What it does is chosen
 // by its first argument, or by its own file name when it stands in for a system program:
 //   args A B ...   one line per argument: its UTF-8 bytes in hex ("-" for an empty one)
-//   console        "console yes" when the process has a console window, else "console no"
 //   tree [exit]    starts "win_child sleep" as a grandchild, prints "grandchild <pid>",
 //                  then sleeps (or exits at once with "exit")
 //   sleep          sleeps until it is ended
 //   print O E N    writes O to standard output, E to standard error, exits with code N
 //   stdin          reads standard input to its end, prints "read <bytes>"
 //   flood N        writes N bytes to standard output and N to standard error, in turns
-//   powershell.exe / nvidia-smi.exe (by file name): prints the file named by
+//   console        "window no, console yes": whether it has a console window, and a console
+//   server ...     the stand-in server with the switches of tests/fixtures/standin_switches.hpp
+//                  (no HTTP): its output, its start-up lines, Ctrl+C as the request to stop
+//   powershell.exe / nvidia-smi.exe / taskkill.exe (by file name): prints the file named by
 //   ORVANE_STANDIN_OUT, writes its arguments (as under "args") into ORVANE_STANDIN_ARGS
-//   when set, and exits with ORVANE_STANDIN_EXIT (0 when unset).
+//   when set, and exits with ORVANE_STANDIN_EXIT (0 when unset); with ORVANE_STANDIN_HANG
+//   set it never ends.
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
+
+#include "standin_switches.hpp"
 
 namespace {
 
@@ -79,9 +87,81 @@ void write_file(const std::wstring& path, const std::string& content) {
 int stand_in(int argc, wchar_t** argv) {
     const std::wstring args_file = env(L"ORVANE_STANDIN_ARGS");
     if (!args_file.empty()) write_file(args_file, hex_lines(argc, argv, 1));
+    if (!env(L"ORVANE_STANDIN_HANG").empty()) Sleep(INFINITE);
     write_out(GetStdHandle(STD_OUTPUT_HANDLE), read_file(env(L"ORVANE_STANDIN_OUT")));
     const std::wstring code = env(L"ORVANE_STANDIN_EXIT");
     return code.empty() ? 0 : static_cast<int>(std::wcstol(code.c_str(), nullptr, 10));
+}
+
+// The stand-in server's state for its Ctrl+C handler.
+std::atomic<int> g_stop_requests{0};
+bool g_ignore_stop = false;
+int g_slow_exit_ms = -1;
+
+void write_text(DWORD stream, const char* text) { write_out(GetStdHandle(stream), std::string(text)); }
+
+// Ctrl+C is the stop request (as for llama-server on Windows): once it cleans up and
+// ends, a second one meanwhile ends it at once.
+BOOL WINAPI on_stop_request(DWORD event) {
+    if (event != CTRL_C_EVENT) return FALSE;
+    if (g_ignore_stop) return TRUE;
+    if (g_stop_requests.fetch_add(1) > 0) {
+        write_text(STD_ERROR_HANDLE, orvane::standin::SECOND_INTERRUPT);
+        ExitProcess(1);
+    }
+    write_text(STD_ERROR_HANDLE, orvane::standin::CLEANING_UP);
+    if (g_slow_exit_ms > 0) Sleep(static_cast<DWORD>(g_slow_exit_ms));
+    ExitProcess(0);
+}
+
+int serve(const std::wstring& self, int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) args.push_back(utf8(argv[i]));
+    const orvane::standin::Switches sw = orvane::standin::read_switches(args);
+    g_ignore_stop = sw.ignore_term;
+    g_slow_exit_ms = sw.slow_exit_ms;
+    SetConsoleCtrlHandler(on_stop_request, TRUE);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+
+    if (sw.spawn_child) {
+        // On the server's console, so that its Ctrl+C reaches the child too.
+        std::wstring command = L"\"" + self + L"\" sleep";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+            if (!sw.child_pid_file.empty()) {
+                const std::wstring file(sw.child_pid_file.begin(), sw.child_pid_file.end());
+                write_file(file + L".tmp", std::to_string(info.dwProcessId) + "\n");
+                MoveFileExW((file + L".tmp").c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+            }
+        }
+    }
+    if (sw.print_args) {
+        std::string text;
+        for (int i = 0; i < argc; ++i) text += "ARG[" + utf8(argv[i]) + "]\n";
+        write_out(out, text);
+    }
+    for (const std::string& name : sw.print_env) write_out(out, orvane::standin::env_line(name));
+    for (const auto& output : sw.outputs) {
+        const HANDLE stream = output.stream == 2 ? err : out;
+        if (output.flood >= 0)
+            orvane::standin::write_flood(output.flood, [&](const std::string& text) { write_out(stream, text); });
+        else
+            write_out(stream, output.bytes);
+    }
+    write_out(err, "main: loading model\n");
+    if (sw.exit_after_ms >= 0) {
+        Sleep(static_cast<DWORD>(sw.exit_after_ms));
+        ExitProcess(static_cast<UINT>(sw.exit_code));
+    }
+    write_out(err, "main: model loaded\nmain: server is listening on http://" + sw.host + ":" +
+                       std::to_string(sw.port) + " - starting the main loop\n");
+    Sleep(INFINITE);
+    return 0;
 }
 
 }  // namespace
@@ -93,7 +173,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring name(self, self_length);
     name = name.substr(name.find_last_of(L"\\/") + 1);
     for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
-    if (name == L"powershell.exe" || name == L"nvidia-smi.exe") return stand_in(argc, argv);
+    if (name == L"powershell.exe" || name == L"nvidia-smi.exe" || name == L"taskkill.exe") return stand_in(argc, argv);
 
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"args") {
@@ -101,9 +181,12 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (mode == L"console") {
-        write_out(out, GetConsoleWindow() != nullptr ? "console yes\n" : "console no\n");
+        // GetConsoleCP answers 0 when the process has no console at all.
+        write_out(out, std::string(GetConsoleWindow() != nullptr ? "window yes" : "window no") +
+                           (GetConsoleCP() != 0 ? ", console yes\n" : ", console no\n"));
         return 0;
     }
+    if (mode == L"server") return serve(std::wstring(self, self_length), argc, argv);
     if (mode == L"tree") {
         std::wstring command = L"\"" + std::wstring(self, self_length) + L"\" sleep";
         STARTUPINFOW startup{};

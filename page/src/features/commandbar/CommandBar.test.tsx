@@ -116,7 +116,7 @@ describe('CommandBar', () => {
     expect(writeText).toHaveBeenLastCalledWith(`llama-server.exe --alias 'say "hi" $HOME'`);
     render(props({ ...awkward, hostKind: 'windows' }));
     await clickAndSettle(q('commandbar-copy'));
-    expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --alias "say \\"hi\\" $HOME"');
+    expect(writeText).toHaveBeenLastCalledWith('llama-server.exe --alias ^"say \\^"hi\\^" $HOME^"');
   });
 
   it('refuses a line the Windows command interpreter cannot carry, naming the reason', async () => {
@@ -166,6 +166,15 @@ describe('CommandBar', () => {
       ['flag', '--seed'],
       ['flag', '-1'],
     ]);
+  });
+
+  it('shows the binary and values isolated with their direction controls as codes, and copies them as they are', async () => {
+    render(props({ binaryPath: '/opt/\u202eexe.gguf', flagValues: { model: '/m/rtl-\u202efdp.exe.gguf' }, enabledFlags: { model: true } }));
+    expect(q('commandbar-binary')!.tagName).toBe('BDI');
+    expect(boxText()).toBe('/opt/⟨U+202E⟩exe.gguf --model /m/rtl-⟨U+202E⟩fdp.exe.gguf ');
+    expect(dom.container.querySelector('[data-kind="value"]')!.tagName).toBe('BDI');
+    await clickAndSettle(q('commandbar-copy'));
+    expect(writeText).toHaveBeenLastCalledWith(expect.stringContaining('rtl-\u202efdp.exe.gguf'));
   });
 
   it('counts switched-on ids, not arguments', () => {

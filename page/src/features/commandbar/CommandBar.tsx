@@ -9,6 +9,8 @@ import type { EnabledFlags, FlagList, FlagValues } from '../../model/types';
 import { copyCommandLine, displayArgs, displayBinary } from './formatCommandLine';
 import type { HostKind } from './formatCommandLine';
 import { MSG_COPY_FAILED, writeClipboard } from '../../ui/clipboard';
+import { IsolatedName } from '../../ui/IsolatedName';
+import { revealDirectionControls } from '../../lib/bidi';
 import type { CopyState } from '../../ui/clipboard';
 
 export interface CommandBarProps {
@@ -187,9 +189,7 @@ export function CommandBar({
             <span className="select-none font-bold" style={{ color: 'var(--accent)' }} aria-hidden data-testid="commandbar-prompt">
               {'❯ '}
             </span>
-            <span className={`${WORD} font-bold text-cyan-400`} data-testid="commandbar-binary">
-              {displayBinary(binaryPath)}
-            </span>{' '}
+            <IsolatedName text={displayBinary(binaryPath)} className={`${WORD} font-bold text-cyan-400`} testId="commandbar-binary" />{' '}
             {shownArgs.map((arg, i) =>
               arg.kind === 'flag' ? (
                 <span key={i}>
@@ -199,13 +199,14 @@ export function CommandBar({
                 </span>
               ) : (
                 <span key={i}>
-                  <span
+                  {/* Values are paths and names: isolated, their direction controls shown. */}
+                  <bdi
                     className={`${WORD} rounded border border-white/10 bg-white/5 px-1 text-slate-200`}
                     data-kind="value"
                     data-masked={arg.masked ? 'true' : undefined}
                   >
-                    {arg.text}
-                  </span>{' '}
+                    {revealDirectionControls(arg.text)}
+                  </bdi>{' '}
                 </span>
               ),
             )}

@@ -49,8 +49,9 @@ describe('copyCommandLine quotes every other text for the host', () => {
     ['posix', 'x', ['--v', 'tab\there', '--w', "l1\nit's!\x01\\"], "x --v $'tab\\there' --w $'l1\\nit\\047s\\041\\001\\\\'"],
     ['posix', '"C:\\My Tools\\llama-server.exe"', [], `'"C:\\My Tools\\llama-server.exe"'`],
     ['posix', 'A=1', [], "'A=1'"],
-    ['windows', 'x', ['--alias', 'say "hi"', '--v', ''], 'x --alias "say \\"hi\\"" --v ""'],
-    ['windows', 'x', ['--v', 'a&b', '--w', '100%'], 'x --v "a&b" --w "100%%"'],
+    ['windows', 'x', ['--alias', 'say "hi"', '--v', ''], 'x --alias ^"say \\^"hi\\^"^" --v ""'],
+    ['windows', 'x', ['--v', 'a&b', '--w', '100%'], 'x --v "a&b" --w ^"100%^"'],
+    ['windows', 'x', ['--v', 'C:\\path\\ with trailing\\'], 'x --v "C:\\path\\ with trailing\\\\"'],
   ] as const)('%s: %j %j', (host, binary, args, expected) => {
     expect(copyCommandLine(binary, args, host)).toBe(expected);
   });
@@ -58,6 +59,8 @@ describe('copyCommandLine quotes every other text for the host', () => {
   it.each([
     ['x', ['--v', 'two\nlines'], /line break/],
     ['C:\\a"b.exe', [], /double quote/],
+    ['C:\\100%\\llama-server.exe', [], /"%", which the command prompt would read as a variable/],
+    ['x', ['--v', 'nul\0'], /NUL/],
     ['x', ['--v', 'y'.repeat(9000)], /at most 8191/],
   ])('refuses what the Windows interpreter cannot carry: %j', (binary, args, reason) => {
     expect(() => copyCommandLine(binary, args, 'windows')).toThrow(ScriptBuildError);

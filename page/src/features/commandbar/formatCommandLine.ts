@@ -1,14 +1,15 @@
 import type { HostPlatform } from '../../bridge/hostPlatform';
 import { DEFAULT_BINARY_NAME, SECRET_LONG_FLAGS } from '../../model/constants';
 import {
-  batExecutable,
-  cmdCheckedLine,
+  CMD_MAX_LINE,
   isPlainPosix,
   isPlainWindows,
   posixPasteQuote,
   refuseLineBreaks,
-  windowsArgQuote,
+  refuseNul,
+  ScriptBuildError,
 } from '../../export/quoting';
+import { promptProgram, promptWord } from '../../export/cmdPrompt';
 
 /** Shown in place of a secret value on screen. */
 export const SECRET_MASK = '••••••••';
@@ -36,17 +37,14 @@ function posixCopyWord(text: string): string {
   return isPlainPosix(text) ? displayArg(text) : posixPasteQuote(text);
 }
 
-function windowsCopyWord(text: string): string {
-  if (text === '') return '""';
-  return isPlainWindows(text) ? displayArg(text) : windowsArgQuote(text);
-}
-
 /**
  * The line that Copy Command puts on the clipboard: pasted into the host's
  * shell, it runs the binary with exactly these arguments. Plain texts keep the
- * display form; others are quoted as the .SH export (POSIX, with bash's $'...'
- * for texts holding control characters) or the .BAT export (Windows) quotes them. Throws ScriptBuildError when the Windows command
- * interpreter cannot carry the line (a line break, a quote in the path, too long).
+ * display form; others are quoted as the .SH export quotes them (POSIX, with
+ * bash's $'...' for texts holding control characters), or for the Windows
+ * command prompt, where "%" cannot be escaped as in a batch file (see
+ * cmdPrompt.ts). Throws ScriptBuildError when the command prompt cannot carry
+ * the line (a line break, a NUL, a quote or "%" in the path, too long).
  */
 export function copyCommandLine(binaryPath: string, args: readonly string[], host: HostKind): string {
   const binary = binaryPath === '' ? DEFAULT_BINARY_NAME : binaryPath;
@@ -56,8 +54,12 @@ export function copyCommandLine(binaryPath: string, args: readonly string[], hos
     return [first, ...args.map(posixCopyWord)].join(' ');
   }
   refuseLineBreaks([binary, ...args]);
-  const first = isPlainWindows(binary) ? displayArg(binary) : batExecutable(binary);
-  return cmdCheckedLine([first, ...args.map(windowsCopyWord)].join(' '));
+  refuseNul([binary, ...args]);
+  const line = [promptProgram(binary, isPlainWindows(binary)), ...args.map((arg) => promptWord(arg))].join(' ');
+  if (line.length > CMD_MAX_LINE) {
+    throw new ScriptBuildError(`The command line is ${line.length} characters long; the command prompt reads at most ${CMD_MAX_LINE}.`);
+  }
+  return line;
 }
 
 export interface DisplayArg {

@@ -26,6 +26,8 @@ export interface ConnectModalProps {
   apiKey: string;
   /** The model path's file name; absent (or null) when there is no model path. */
   activeModelName: string | null | undefined;
+  /** The name the server gives its model (its --alias); null or absent without one. */
+  modelAlias?: string | null;
 }
 
 type TabRow = { id: ConnectTab; label: string; Icon: LucideIcon; Body: ComponentType<TabBodyProps> };
@@ -38,13 +40,13 @@ const TABS: readonly [TabRow, ...TabRow[]] = [
 ];
 
 /** Ready-made settings for pointing outside tools at the server. */
-export function ConnectModal({ isOpen, onClose, serverHost, serverPort, apiKey, activeModelName }: ConnectModalProps) {
+export function ConnectModal({ isOpen, onClose, serverHost, serverPort, apiKey, activeModelName, modelAlias }: ConnectModalProps) {
   const [tab, setTab] = usePageStore(connectTabStore);
   const [mark] = usePageStore(connectCopyStore);
   const copy = useCallback((which: ConnectCopyMark, text: string) => void copyWithMark(connectCopyStore, which, text), []);
   if (!isOpen) return null;
 
-  const texts = buildSnippets({ serverHost, serverPort, apiKey, activeModelName });
+  const texts = buildSnippets({ serverHost, serverPort, apiKey, activeModelName, modelAlias });
   const Body = (TABS.find((t) => t.id === tab) ?? TABS[0]).Body;
 
   return (

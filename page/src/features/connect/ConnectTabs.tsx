@@ -5,6 +5,7 @@ import type { ConnectCopyMark } from './connectState';
 import { copyStateOf } from '../../lib/copyWithMark';
 import type { CopyMark } from '../../lib/copyWithMark';
 import type { SnippetTexts } from './snippetTexts';
+import { IsolatedName } from '../../ui/IsolatedName';
 
 export interface TabBodyProps {
   texts: SnippetTexts;
@@ -50,9 +51,12 @@ export function UrlTab({ texts, apiKey, mark, copy }: TabBodyProps) {
         </div>
         <div className="min-w-0 rounded-lg border border-white/10 bg-white/5 p-3">
           <div className="text-[10px] font-bold uppercase tracking-wider text-slate-400">Model Identifier</div>
-          <div className="mt-1 truncate text-xs text-slate-200" title={texts.modelId} data-testid="connect-model">
-            {texts.modelId}
-          </div>
+          <IsolatedName
+            text={texts.modelId}
+            title={texts.modelId}
+            className="mt-1 block truncate text-xs text-slate-200"
+            testId="connect-model"
+          />
         </div>
       </div>
       <p className="rounded-lg border border-amber-500/30 bg-amber-500/10 p-3 font-sans text-xs leading-relaxed text-amber-200">

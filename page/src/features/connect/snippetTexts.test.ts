@@ -23,6 +23,18 @@ describe('derived values', () => {
     expect(continueTitle(name)).toBe(title);
   });
 
+  it.each([
+    ['qwen.gguf', 'gpt-4o'],
+    [undefined, 'chat'],
+  ])('model %j with the alias %j is named by the alias', (name, alias) => {
+    expect(modelId(name, alias)).toBe(alias);
+    expect(continueTitle(name, alias)).toBe(alias);
+    const texts = buildSnippets({ serverHost: 'h', serverPort: 1, apiKey: '', activeModelName: name, modelAlias: alias });
+    expect(JSON.parse(texts.continueConfig).models[0]).toMatchObject({ title: alias, model: alias });
+    expect(texts.python).toContain(`model="${alias}",`);
+    expect(texts.curl).toContain(`"model": "${alias}",`);
+  });
+
   it('uses "not-needed" for an empty key', () => {
     expect([keyText(''), keyText('sk-1')]).toEqual(['not-needed', 'sk-1']);
   });

@@ -14,6 +14,8 @@ export interface SnippetInputs {
   serverPort: number;
   apiKey: string;
   activeModelName: string | null | undefined;
+  /** The name the server gives its model (--alias); null or absent without one. */
+  modelAlias?: string | null;
 }
 
 /** The server's OpenAI-compatible base address: the client endpoint followed by "/v1". */
@@ -22,15 +24,17 @@ export function connectEndpoint(serverHost: string, serverPort: number): string 
   return `http://${host}:${serverPort}/v1`;
 }
 
-export function modelId(activeModelName: string | null | undefined): string {
-  return activeModelName ?? 'default';
+/** The model a client names: the server's alias when it has one, else the model's file name, else "default". */
+export function modelId(activeModelName: string | null | undefined, modelAlias: string | null = null): string {
+  return modelAlias ?? activeModelName ?? 'default';
 }
 
 export function keyText(apiKey: string): string {
   return apiKey === '' ? 'not-needed' : apiKey;
 }
 
-export function continueTitle(activeModelName: string | null | undefined): string {
+export function continueTitle(activeModelName: string | null | undefined, modelAlias: string | null = null): string {
+  if (modelAlias !== null) return modelAlias;
   if (activeModelName === null || activeModelName === undefined) return 'Local Llama Model';
   return activeModelName.replace(/\.gguf$/i, '');
 }
@@ -63,13 +67,13 @@ export interface SnippetTexts {
   curl: string;
 }
 
-export function buildSnippets({ serverHost, serverPort, apiKey, activeModelName }: SnippetInputs): SnippetTexts {
+export function buildSnippets({ serverHost, serverPort, apiKey, activeModelName, modelAlias = null }: SnippetInputs): SnippetTexts {
   const endpoint = connectEndpoint(serverHost, serverPort);
-  const id = modelId(activeModelName);
+  const id = modelId(activeModelName, modelAlias);
   const key = keyText(apiKey);
 
   const continueConfig = JSON.stringify(
-    { models: [{ title: continueTitle(activeModelName), provider: 'openai', model: id, apiBase: endpoint, apiKey: key }] },
+    { models: [{ title: continueTitle(activeModelName, modelAlias), provider: 'openai', model: id, apiBase: endpoint, apiKey: key }] },
     null,
     2,
   );

@@ -104,6 +104,7 @@ describe('status lines', () => {
 
   it('names the launched executable and its process id', () => {
     expect(LOG_LAUNCHED('C:\\llama\\llama-server.exe', 4242)).toBe('[SYSTEM] Launched C:\\llama\\llama-server.exe (PID: 4242)');
+    expect(LOG_LAUNCHED('/opt/\u202eexe.gguf', 7)).toBe('[SYSTEM] Launched \u2068/opt/⟨U+202E⟩exe.gguf\u2069 (PID: 7)');
   });
 });
 

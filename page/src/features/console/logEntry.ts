@@ -1,4 +1,5 @@
 import type { StatusEvent } from '../../bridge';
+import { isolatedText } from '../../lib/bidi';
 import { terminalText } from './terminalText';
 
 /** Where a console line came from: the server's two streams, or the page itself. */
@@ -57,8 +58,9 @@ export const UNKNOWN_NUMBER = 'unknown';
 /** Shown in place of the error text when a failure event carries none. */
 export const UNKNOWN_ERROR = 'unknown error';
 
+/** The launch line; the path is isolated, so a name from the disk cannot reorder the rest of the line. */
 export const LOG_LAUNCHED = (binaryPath: string, pid: number | null | undefined): string =>
-  `[SYSTEM] Launched ${binaryPath} (PID: ${pid ?? UNKNOWN_NUMBER})`;
+  `[SYSTEM] Launched ${isolatedText(binaryPath)} (PID: ${pid ?? UNKNOWN_NUMBER})`;
 
 export const LOG_STOPPED = (exitCode: number | undefined): string => `[SYSTEM] Process stopped (Exit code: ${exitCode ?? UNKNOWN_NUMBER})`;
 

@@ -8,6 +8,8 @@ import { AccentButton, DialogCancelButton } from '../../ui/DialogButtons';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { parseHelpText } from './parseHelpText';
 import { isBlankText } from '../../lib/text';
+import { revealDirectionControls } from '../../lib/bidi';
+import { IsolatedName } from '../../ui/IsolatedName';
 
 export interface IngestStatus {
   type: 'success' | 'error';
@@ -123,11 +125,11 @@ export function HelpModal({ isOpen, onClose, binaryPath, onImportFlags, extractH
             </div>
             <div
               className="truncate font-mono text-xs"
-              title={binaryPath || undefined}
+              title={binaryPath === '' ? undefined : revealDirectionControls(binaryPath)}
               style={{ color: 'var(--text-secondary)' }}
               data-testid="help-binary"
             >
-              {binaryPath || 'No binary selected'}
+              {binaryPath === '' ? 'No binary selected' : <IsolatedName text={binaryPath} />}
             </div>
           </div>
           <AccentButton onClick={() => void runHelp()} disabled={extracting || binaryPath === ''} className="shrink-0" testId="help-run">

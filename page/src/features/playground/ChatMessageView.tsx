@@ -1,6 +1,48 @@
 import { memo } from 'react';
-import { Bot, CircleX, Clock, Sparkles, User, Zap } from 'lucide-react';
+import type { CSSProperties } from 'react';
+import { Bot, CircleX, Clock, Scissors, Sparkles, User, Zap } from 'lucide-react';
+import { ANSWER_CUT_NOTICE } from './answerLimits';
+import { ANSWER_BLOCK_CHARS, answerBlocks } from './answerBlocks';
 import type { ChatMessage } from './usePlayground';
+
+/** The line height of an answer (text-sm) and the characters a line of the bubble holds, about. */
+const LINE_PX = 20;
+const LINE_CHARS = 100;
+
+/** About how high a block of text is drawn: its lines, long ones wrapped. */
+function estimatedHeight(text: string): number {
+  let lines = 0;
+  for (let start = 0; start <= text.length;) {
+    const end = text.indexOf('\n', start);
+    const length = (end < 0 ? text.length : end) - start;
+    lines += Math.max(1, Math.ceil(length / LINE_CHARS));
+    if (end < 0) break;
+    start = end + 1;
+  }
+  return lines * LINE_PX;
+}
+
+/**
+ * A block of a long answer: laid out and drawn only while it is near the view. Until it
+ * has been drawn once it takes the height its text would about take, then the height
+ * it had.
+ */
+const AnswerBlock = memo(function AnswerBlock({ text }: { text: string }) {
+  const style: CSSProperties = { contentVisibility: 'auto', containIntrinsicSize: `auto ${estimatedHeight(text)}px` };
+  return <div style={style}>{text}</div>;
+});
+
+/** An answer's text: as it is when short, in blocks when long. */
+function AnswerText({ text }: { text: string }) {
+  if (text.length <= ANSWER_BLOCK_CHARS) return <>{text}</>;
+  return (
+    <>
+      {answerBlocks(text).map((block, i) => (
+        <AnswerBlock key={i} text={block} />
+      ))}
+    </>
+  );
+}
 
 export interface ChatMessageViewProps {
   message: ChatMessage;
@@ -43,11 +85,13 @@ export const ChatMessageView = memo(function ChatMessageView({ message, pending 
   }
 
   const showTiming = message.tokensPerSec !== undefined;
+  // A long answer's blocks out of view have no width of their own: the bubble takes its widest.
+  const long = message.content.length > ANSWER_BLOCK_CHARS;
   return (
     <div className="flex items-start gap-2" data-testid="chat-assistant">
       <Bot size={18} className="mt-1 shrink-0" style={{ color: 'var(--accent)' }} aria-hidden />
       <div
-        className="max-w-[75%] select-text rounded-lg rounded-tl-sm border px-3.5 py-2 text-sm"
+        className={`${long ? 'w-[75%]' : 'max-w-[75%]'} select-text rounded-lg rounded-tl-sm border px-3.5 py-2 text-sm`}
         style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-subtle)', color: 'var(--text-primary)' }}
       >
         <div className="whitespace-pre-wrap break-words" data-testid="chat-answer">
@@ -59,9 +103,15 @@ export const ChatMessageView = memo(function ChatMessageView({ message, pending 
               {message.content}
             </>
           ) : (
-            message.content
+            <AnswerText text={message.content} />
           )}
         </div>
+        {message.cut === true && (
+          <p className="mt-2 flex items-center gap-1.5 text-[11px] text-amber-400" data-testid="chat-cut">
+            <Scissors size={11} className="shrink-0" aria-hidden />
+            {ANSWER_CUT_NOTICE}
+          </p>
+        )}
         {showTiming && (
           <div
             className="mt-2 flex items-center gap-3 border-t pt-1.5 text-[10px] text-slate-400"

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChatPlayground } from './ChatPlayground';
 import { byTestId, mountPoint } from '../../test/dom';
 import type { DomMount } from '../../test/dom';
+import { controlledStream, jsonResponse, sendPrompt } from '../../test/chatDoubles';
 
 let dom: DomMount;
 let requests: { url: string; init?: RequestInit }[];
@@ -17,73 +18,13 @@ function setValue(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
-async function send(text: string) {
-  act(() => setValue(q('chat-input') as HTMLInputElement, text));
-  await act(async () => {
-    q('chat-send')!.click();
-    await new Promise((r) => setTimeout(r, 20));
-  });
-}
+const send = (text: string) => sendPrompt(dom.container, text);
 
 function render(isRunning = true) {
   dom.render(<ChatPlayground serverHost="0.0.0.0" serverPort={9000} apiKey="" isRunning={isRunning} />);
 }
 
-// A minimal Response for jsdom, whose fetch classes are not Node's.
-function json(status: number, statusText: string, body: unknown): Response {
-  return { ok: status >= 200 && status < 300, status, statusText, json: async () => body, body: null } as unknown as Response;
-}
-
-/**
- * A streamed answer whose chunks the test hands over one by one. Aborting the
- * request's signal breaks the read off as a real fetch body does.
- */
-function controlledStream() {
-  const waiting: { resolve(r: ReadableStreamReadResult<Uint8Array>): void; reject(e: unknown): void }[] = [];
-  const queued: ReadableStreamReadResult<Uint8Array>[] = [];
-  let signal: AbortSignal | undefined;
-  const encoder = new TextEncoder();
-  const deliver = (r: ReadableStreamReadResult<Uint8Array>) => {
-    const reader = waiting.shift();
-    if (reader) reader.resolve(r);
-    else queued.push(r);
-  };
-  const response = (init?: RequestInit) => {
-    signal = init?.signal ?? undefined;
-    signal?.addEventListener('abort', () => waiting.splice(0).forEach((w) => w.reject(new DOMException('aborted', 'AbortError'))));
-    return {
-      ok: true,
-      status: 200,
-      statusText: 'OK',
-      body: {
-        getReader: () => ({
-          read: () =>
-            new Promise<ReadableStreamReadResult<Uint8Array>>((resolve, reject) => {
-              if (signal?.aborted) reject(new DOMException('aborted', 'AbortError'));
-              else if (queued.length > 0) resolve(queued.shift()!);
-              else waiting.push({ resolve, reject });
-            }),
-        }),
-      },
-    } as unknown as Response;
-  };
-  return {
-    response,
-    aborted: () => signal?.aborted === true,
-    piece: async (text: string) => {
-      await act(async () => {
-        deliver({ done: false, value: encoder.encode(`data: ${JSON.stringify({ choices: [{ delta: { content: text } }] })}\n\n`) });
-        await new Promise((r) => setTimeout(r, 5));
-      });
-    },
-    end: async () => {
-      await act(async () => {
-        deliver({ done: true, value: undefined });
-        await new Promise((r) => setTimeout(r, 5));
-      });
-    },
-  };
-}
+const json = jsonResponse;
 
 beforeEach(() => {
   requests = [];

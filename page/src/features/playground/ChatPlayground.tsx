@@ -1,9 +1,10 @@
-import { useLayoutEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { AlertCircle, CheckCircle2, Radio, RefreshCw, Send, Trash2, Zap } from 'lucide-react';
 import { ChatMessageView } from './ChatMessageView';
 import { CHAT_PATH, clientEndpoint } from './endpoint';
 import { TuningPanel } from './TuningPanel';
 import { usePlayground } from './usePlayground';
+import { IsolatedName } from '../../ui/IsolatedName';
 
 export interface ChatPlaygroundProps {
   /** The host option's value ("0.0.0.0" is reached as 127.0.0.1). */
@@ -14,24 +15,42 @@ export interface ChatPlaygroundProps {
   apiKey: string;
   /** Whether the server is shown as running (only the input's placeholder depends on it). */
   isRunning: boolean;
+  /** Whether the server is started as a router (--models-dir): a chat then names a model it serves. */
+  routerMode?: boolean;
+  /** The chosen model's path: the model named to a router when it serves it. */
+  chosenModel?: string;
 }
 
 /** How near the end (in pixels) the list counts as scrolled to its end. */
 const FOLLOW_SLACK_PX = 24;
 
 /** The playground tab: a chat with the running server over its HTTP interface. */
-export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: ChatPlaygroundProps) {
+export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning, routerMode = false, chosenModel = '' }: ChatPlaygroundProps) {
   const promptRef = useRef<HTMLInputElement>(null);
   const baseUrl = clientEndpoint(serverHost, serverPort);
-  const state = usePlayground(baseUrl, apiKey);
-  const { messages, isGenerating, health, liveSpeed } = state;
+  const state = usePlayground({ baseUrl, apiKey, routerMode, chosenModel });
+  const { messages, isGenerating, health, liveSpeed, routerModel } = state;
   const listRef = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
   // The list follows a streaming answer while it is scrolled to its end; scrolling up stops that.
   const followRef = useRef(true);
   useLayoutEffect(() => {
     const list = listRef.current;
     if (list && followRef.current) list.scrollTop = list.scrollHeight;
   }, [messages]);
+  // A long answer's blocks take their real height only once drawn near the view, after the
+  // list was put at its end: while it follows, it goes to its end again whenever its content
+  // changes size.
+  useEffect(() => {
+    const list = listRef.current;
+    const content = contentRef.current;
+    if (!list || !content || typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => {
+      if (followRef.current) list.scrollTop = list.scrollHeight;
+    });
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, []);
 
   return (
     <section className="flex h-full min-h-0" style={{ backgroundColor: 'var(--bg-main)' }} data-testid="chat-playground">
@@ -53,6 +72,12 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
               {baseUrl}
               {CHAT_PATH}
             </code>
+            {routerMode && routerModel !== null && (
+              <span className="flex min-w-0 items-center gap-1 text-[11px] text-slate-400" data-testid="chat-model">
+                Model:
+                <IsolatedName text={routerModel} title={routerModel} className="truncate font-mono text-slate-200" />
+              </span>
+            )}
           </div>
 
           <div className="flex items-center gap-2">
@@ -107,12 +132,14 @@ export function ChatPlayground({ serverHost, serverPort, apiKey, isRunning }: Ch
             const list = event.currentTarget;
             followRef.current = list.scrollHeight - list.scrollTop - list.clientHeight <= FOLLOW_SLACK_PX;
           }}
-          className="min-h-0 flex-1 space-y-4 overflow-y-auto px-5 py-4"
+          className="min-h-0 flex-1 overflow-y-auto px-5 py-4"
           data-testid="chat-messages"
         >
-          {messages.map((message, index) => (
-            <ChatMessageView key={index} message={message} pending={isGenerating && index === messages.length - 1} />
-          ))}
+          <div ref={contentRef} className="space-y-4">
+            {messages.map((message, index) => (
+              <ChatMessageView key={index} message={message} pending={isGenerating && index === messages.length - 1} />
+            ))}
+          </div>
         </div>
 
         <form

@@ -33,6 +33,18 @@ function steppingClock(steps: number[]): () => number {
   return () => (t += steps[Math.min(i++, steps.length - 1)]);
 }
 
+/** A body that arrives in these chunks, one read each. */
+function chunked(texts: string[]): ReadableStream<Uint8Array> {
+  const encoder = new TextEncoder();
+  let i = 0;
+  return new ReadableStream<Uint8Array>({
+    pull(controller) {
+      if (i < texts.length) controller.enqueue(encoder.encode(texts[i++]));
+      else controller.close();
+    },
+  });
+}
+
 const sse = (pieces: string[]) =>
   pieces.map((p) => `data: {"choices":[{"delta":{"content":${JSON.stringify(p)}}}]}\n\n`).join('') + 'data: [DONE]\n\n';
 
@@ -83,7 +95,7 @@ describe('streamed answers', () => {
     let started = 0;
     // Clock readings: start, piece 1 (+100), piece 2 (+50), piece 3 (+50), end (+50).
     const outcome = await requestChat(REQUEST, {
-      fetch: fakeFetch(new Response(sse(['a', 'b', 'c']))).fn,
+      fetch: fakeFetch(new Response(chunked([sse(['a']), sse(['b']), sse(['c'])]))).fn,
       now: steppingClock([0, 100, 50, 50, 50]),
       onStreamStart: () => (started += 1),
       onPiece: (text, _count, speed) => {
@@ -94,7 +106,21 @@ describe('streamed answers', () => {
     expect(started).toBe(1);
     expect(texts).toEqual(['a', 'ab', 'abc']);
     expect(live).toEqual([undefined, undefined, 30]); // 3 pieces in 100 ms since the first
-    expect(outcome).toEqual({ text: 'abc', count: 3, elapsedMs: 250, tokensPerSec: 12 });
+    expect(outcome).toEqual({ text: 'abc', count: 3, elapsedMs: 250, tokensPerSec: 12, cut: false });
+  });
+
+  it('reports the pieces that arrive together once, with the speed the last of them made', async () => {
+    const calls: [string, number, number | undefined][] = [];
+    await requestChat(REQUEST, {
+      fetch: fakeFetch(new Response(chunked([sse(['a', 'b']), sse(['c', 'd', 'e'])]))).fn,
+      now: steppingClock([0, 10, 10, 100, 10, 10, 10]),
+      onPiece: (text, count, speed) => calls.push([text, count, speed]),
+    });
+    // The second chunk's pieces come 110, 120 and 130 ms after the first: 5 pieces in 130 ms.
+    expect(calls).toEqual([
+      ['ab', 2, undefined],
+      ['abcde', 5, 38.5],
+    ]);
   });
 
   it('a single piece never shows a live speed', async () => {
@@ -105,7 +131,7 @@ describe('streamed answers', () => {
       onPiece: (_t, _c, speed) => live.push(speed),
     });
     expect(live).toEqual([undefined]);
-    expect(outcome).toEqual({ text: 'only', count: 1, elapsedMs: 1000, tokensPerSec: 1 });
+    expect(outcome).toEqual({ text: 'only', count: 1, elapsedMs: 1000, tokensPerSec: 1, cut: false });
   });
 
   it('a body that breaks off fails the send', async () => {
@@ -140,7 +166,7 @@ describe('whole answers', () => {
         now: steppingClock([0, 400]),
       },
     );
-    expect(outcome).toEqual({ text: 'x y', count: 4, elapsedMs: 400, tokensPerSec: 10 });
+    expect(outcome).toEqual({ text: 'x y', count: 4, elapsedMs: 400, tokensPerSec: 10, cut: false });
     await expect(requestChat({ ...REQUEST, stream: false }, { fetch: fakeFetch(new Response('<html>')).fn })).rejects.toThrow();
   });
 });

@@ -8,3 +8,4 @@ export function clientEndpoint(serverHost: string, serverPort: number): string {
 
 export const CHAT_PATH = '/v1/chat/completions';
 export const HEALTH_PATH = '/health';
+export const MODELS_PATH = '/v1/models';

@@ -5,6 +5,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pingHealth, requestChat } from './chatRequest';
 import type { ChatRequest } from './chatRequest';
 import { clientEndpoint } from './endpoint';
+import { ANSWER_MAX_CHARS, ERROR_REASON_MAX_CHARS } from './answerLimits';
+import { SERVER_STOPPED_ANSWERING } from './bodyReader';
 
 // Node's modules are loaded by name so the page's type check needs no Node typings.
 interface ChildProcess {
@@ -87,7 +89,9 @@ describe.skipIf(!found)('the playground against the stand-in server', () => {
     const outcome = await requestChat(request(), { onPiece: (text) => seen.push(text) });
     expect(outcome.text).toBe(STANDIN_REPLY.join(''));
     expect(outcome.count).toBe(STANDIN_REPLY.length);
-    expect(seen).toEqual(STANDIN_REPLY.map((_, i) => STANDIN_REPLY.slice(0, i + 1).join('')));
+    // Pieces that arrive together are shown together: each text shown is a longer start of the answer.
+    expect(seen.at(-1)).toBe(STANDIN_REPLY.join(''));
+    seen.forEach((text, i) => expect(text.startsWith(seen[i - 1] ?? '') && text.length > (seen[i - 1]?.length ?? 0)).toBe(true));
     expect(outcome.elapsedMs).toBeGreaterThan(0);
   }, 30_000);
 
@@ -107,6 +111,38 @@ describe.skipIf(!found)('the playground against the stand-in server', () => {
     },
     30_000,
   );
+
+  const hostile = (switches: string): ChatRequest['messages'] => [{ role: 'user', content: `standin: ${switches}` }];
+
+  it.each([
+    ['streamed', true],
+    ['whole', false],
+  ])(
+    'keeps the start of a %s answer of 10 MiB, and says it was cut',
+    async (_label, stream) => {
+      const outcome = await requestChat(request({ stream, messages: hostile('--answer-bytes 10485760 --piece-bytes 4096') }));
+      expect(outcome.cut).toBe(true);
+      expect(outcome.text).toHaveLength(ANSWER_MAX_CHARS);
+      expect(outcome.text.startsWith('The quick brown fox')).toBe(true);
+    },
+    60_000,
+  );
+
+  it('quotes the start of a 10 MiB error message', async () => {
+    await expect(requestChat(request({ messages: hostile('--error-bytes 10485760') }))).rejects.toThrow(
+      new RegExp(`^Server returned HTTP 500: Internal Server Error — The quick brown fox.{${ERROR_REASON_MAX_CHARS - 19}}…$`, 's'),
+    );
+  }, 60_000);
+
+  it('gives up on an answer that stops after its headers and a piece', async () => {
+    const shown: string[] = [];
+    const asked = requestChat(request({ messages: hostile('--stall-after 1 --piece-bytes 5') }), {
+      silenceMs: 1000,
+      onPiece: (text) => shown.push(text),
+    });
+    await expect(asked).rejects.toThrow(SERVER_STOPPED_ANSWERING(1000));
+    expect(shown).toEqual(['The q']);
+  }, 60_000);
 
   it('finds the server healthy, and a closed port unreachable', async () => {
     expect(await pingHealth(baseUrl)).toBe(true);

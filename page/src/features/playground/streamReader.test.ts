@@ -68,4 +68,23 @@ describe('stream lines', () => {
     expect(reader.feed('data: {"choices":[{"delta":{"con')).toEqual([]);
     expect(reader.feed('tent":"joined"}}]}\n')).toEqual(['joined']);
   });
+
+  it.each([
+    ['one that grows over feeds', ['data: ' + 'x'.repeat(40), 'x'.repeat(40)], []],
+    ['one that comes whole', [`${'data: {"choices":[{"delta":{"content":"kept"}}]}'}\n${'x'.repeat(100)}\nlater\n`], ['kept']],
+    ['an unfinished rest', [`${'y'.repeat(100)}`], []],
+  ])('gives up on a line longer than its bound: %s', (_label, feeds, pieces) => {
+    const reader = new StreamReader(64);
+    expect(feeds.flatMap((text) => reader.feed(text))).toEqual(pieces);
+    expect(reader.overlong).toBe(true);
+    expect(reader.feed('data: {"choices":[{"delta":{"content":"after"}}]}\n')).toEqual([]);
+  });
+
+  it('reads lines up to its bound', () => {
+    const reader = new StreamReader(64);
+    const line = 'data: {"choices":[{"delta":{"content":"' + 'z'.repeat(20) + '"}}]}';
+    expect(line.length).toBeLessThanOrEqual(64);
+    expect(reader.feed(`${line}\n${line}\n`)).toEqual(['z'.repeat(20), 'z'.repeat(20)]);
+    expect(reader.overlong).toBe(false);
+  });
 });

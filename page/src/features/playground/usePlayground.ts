@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { pingHealth, requestChat } from './chatRequest';
+import { DEFAULT_MODEL, pingHealth, requestChat } from './chatRequest';
 import type { ChatRole } from './chatRequest';
+import { createRedraw } from './redraw';
+import { servedModel } from './servedModel';
 
 /** One message of the conversation; answers whose timing is known carry it. */
 export interface ChatMessage {
@@ -8,6 +10,8 @@ export interface ChatMessage {
   content: string;
   elapsedMs?: number;
   tokensPerSec?: number;
+  /** Set on an answer that went on beyond what the playground keeps of it. */
+  cut?: boolean;
   /** An answer that is the failure of the request, drawn with a cross. */
   failed?: true;
 }
@@ -30,8 +34,19 @@ function withLastAnswer(messages: ChatMessage[], change: Partial<ChatMessage>): 
   return [...messages.slice(0, -1), { ...last, ...change }];
 }
 
+export interface PlaygroundServer {
+  /** The server's base address. */
+  baseUrl: string;
+  /** Sent as a bearer token when not empty. */
+  apiKey: string;
+  /** Whether the server runs as a router (--models-dir): it is asked for its models, and one of them is named. */
+  routerMode: boolean;
+  /** The chosen model's path, named to a router when it serves it. */
+  chosenModel: string;
+}
+
 /** The playground's state and actions; everything starts afresh when the tab is shown again. */
-export function usePlayground(baseUrl: string, apiKey: string) {
+export function usePlayground({ baseUrl, apiKey, routerMode, chosenModel }: PlaygroundServer) {
   const [messages, setMessages] = useState<ChatMessage[]>(() => [{ role: 'system', content: DEFAULT_SYSTEM_PROMPT }]);
   const [input, setInput] = useState('');
   const [temperature, setTemperature] = useState(DEFAULT_TEMPERATURE);
@@ -42,6 +57,8 @@ export function usePlayground(baseUrl: string, apiKey: string) {
   const [liveSpeed, setLiveSpeed] = useState<number | undefined>(undefined);
   const [liveCount, setLiveCount] = useState(0);
   const [health, setHealth] = useState<HealthState>('idle');
+  /** The model a router was last asked for; null until then, and for a server of one model. */
+  const [routerModel, setRouterModel] = useState<string | null>(null);
 
   const generatingRef = useRef(false);
   /** The request in flight; aborting it stops the server's work on it. */
@@ -76,24 +93,37 @@ export function usePlayground(baseUrl: string, apiKey: string) {
     setIsGenerating(true);
     setLiveSpeed(undefined);
     setLiveCount(0);
+    // The answer so far, drawn at most every ANSWER_REDRAW_MS while pieces stream in.
+    let latest: { answer: string; count: number; live: number | undefined } | null = null;
+    const redraw = createRedraw(() => {
+      if (!current() || latest === null) return;
+      const { answer, count, live } = latest;
+      setLiveCount(count);
+      if (live !== undefined) setLiveSpeed(live);
+      setMessages((now) => withLastAnswer(now, { content: answer }));
+    });
     try {
+      let model = DEFAULT_MODEL;
+      if (routerMode) {
+        model = await servedModel(baseUrl, apiKey, chosenModel, { signal: controller.signal });
+        if (current()) setRouterModel(model);
+      }
       const outcome = await requestChat(
-        { baseUrl, apiKey, messages: conversation, temperature, maxTokens, stream },
+        { baseUrl, apiKey, model, messages: conversation, temperature, maxTokens, stream },
         {
           signal: controller.signal,
           onStreamStart: () => {
             if (current()) setMessages((shown) => [...shown, { role: 'assistant', content: '' }]);
           },
           onPiece: (answer, count, live) => {
-            if (!current()) return;
-            setLiveCount(count);
-            if (live !== undefined) setLiveSpeed(live);
-            setMessages((shown) => withLastAnswer(shown, { content: answer }));
+            latest = { answer, count, live: live ?? latest?.live };
+            redraw.request();
           },
         },
       );
+      redraw.flush();
       if (!current()) return;
-      const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec };
+      const timing = { elapsedMs: outcome.elapsedMs, tokensPerSec: outcome.tokensPerSec, ...(outcome.cut ? { cut: true } : {}) };
       if (stream) {
         setLiveSpeed(outcome.tokensPerSec);
         setLiveCount(outcome.count);
@@ -102,16 +132,19 @@ export function usePlayground(baseUrl: string, apiKey: string) {
         setMessages((shown) => [...shown, { role: 'assistant', content: outcome.text, ...timing }]);
       }
     } catch (error) {
+      // What streamed before the failure stays in place before its message.
+      redraw.flush();
       if (!current()) return;
       setMessages((shown) => [...shown, { role: 'assistant', content: `${ERROR_PREFIX}${errorMessage(error)}`, failed: true }]);
     } finally {
+      redraw.cancel();
       if (current()) {
         inFlightRef.current = null;
         generatingRef.current = false;
         setIsGenerating(false);
       }
     }
-  }, [input, baseUrl, apiKey, temperature, maxTokens, stream]);
+  }, [input, baseUrl, apiKey, routerMode, chosenModel, temperature, maxTokens, stream]);
 
   const ping = useCallback(async () => {
     setHealth('checking');
@@ -139,6 +172,7 @@ export function usePlayground(baseUrl: string, apiKey: string) {
     liveSpeed,
     liveCount,
     health,
+    routerModel,
     sendChat,
     ping,
     clearConversation,

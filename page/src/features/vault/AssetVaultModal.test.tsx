@@ -27,6 +27,7 @@ function api(over: Partial<AssetsApi> = {}): AssetsApi {
   return {
     assets: SCAN,
     isScanning: false,
+    isWaiting: false,
     runScan: vi.fn(),
     addScanFolder: vi.fn(),
     selectDiscoveredBinary: vi.fn(),
@@ -94,6 +95,20 @@ describe('AssetVaultModal', () => {
     }
   });
 
+  it('shows names and paths isolated, their direction controls as codes, on every tab', () => {
+    const spoof = { name: 'rtl-\u202efdp.exe.gguf', path: '/home/u/\u202eevil/rtl-\u202efdp.exe.gguf', sizeGB: 1, folder: '/home/u' };
+    render(api({ assets: { binaries: [{ ...spoof, type: 'server' }], models: [spoof], projectors: [spoof], loras: [spoof] } }));
+    for (const tab of ['models', 'binaries', 'projectors', 'loras']) {
+      click(q(`vault-tab-${tab}`));
+      const names = [...rows()[0].querySelectorAll('bdi')].map((b) => [b.textContent, b.getAttribute('title')]);
+      expect(names).toEqual([
+        ['rtl-⟨U+202E⟩fdp.exe.gguf', null],
+        ['/home/u/⟨U+202E⟩evil/rtl-⟨U+202E⟩fdp.exe.gguf', '/home/u/⟨U+202E⟩evil/rtl-⟨U+202E⟩fdp.exe.gguf'],
+      ]);
+      expect(rows()[0].textContent).not.toContain('\u202e');
+    }
+  });
+
   it('filters by name or path in any letter case, keeping the counts', () => {
     render(api());
     type('lm studio');
@@ -155,6 +170,19 @@ describe('AssetVaultModal', () => {
     expect(q('vault-rescan').textContent).toBe('Scanning PC...');
     expect((q('vault-rescan') as HTMLButtonElement).disabled).toBe(true);
     expect(q('vault-rescan').querySelector('.animate-spin')).not.toBeNull();
+  });
+
+  it('says when a scan waits for the host, and what a scan that stopped left out', () => {
+    render(api({ isScanning: true, isWaiting: true }));
+    expect(q('vault-rescan').textContent).toBe('Waiting to scan...');
+    expect(q('vault-rescan').title).toMatch(/help runs or other scans/i);
+    expect(q('vault-rescan').querySelector('.animate-spin')).toBeNull();
+    expect(dom.container.querySelector('[data-testid="vault-scan-notice"]')).toBeNull();
+
+    const notice = 'The scan stopped after 30 s: /mnt/nas did not answer. The lists hold what was found until then.';
+    render(api({ assets: { ...SCAN, notice } }));
+    expect(q('vault-scan-notice').textContent).toBe(notice);
+    expect(q('vault-rescan').textContent).toBe('Rescan System');
   });
 
   it('closes on Escape, the cross and Close Vault, not on the backdrop, and reopens as left', () => {

@@ -8,6 +8,7 @@ import { DialogDismissButton } from '../../ui/DialogButtons';
 import { SearchField } from '../../ui/SearchField';
 import { useEscapeKey } from '../../ui/useEscapeKey';
 import { usePageStore } from '../../lib/pageStore';
+import { SCAN_WAITING_TITLE } from './constants';
 import type { AssetsApi } from './useAssets';
 import { BinaryRow, EmptyList, ExtraRow, ModelRow } from './VaultRows';
 import { vaultFilterStore, vaultTabStore } from './vaultState';
@@ -126,12 +127,13 @@ export function AssetVaultModal({ isOpen, onClose, assets: api, customFolders }:
           type="button"
           onClick={() => api.runScan()}
           disabled={api.isScanning}
+          title={api.isWaiting ? SCAN_WAITING_TITLE : undefined}
           className="flex shrink-0 items-center gap-1.5 rounded border px-3 py-1.5 text-xs font-bold text-slate-200 hover:text-white disabled:cursor-not-allowed disabled:opacity-60"
           style={{ backgroundColor: 'var(--bg-card)', borderColor: 'var(--border-medium)' }}
           data-testid="vault-rescan"
         >
-          <RefreshCw size={13} aria-hidden className={api.isScanning ? 'animate-spin' : undefined} />
-          {api.isScanning ? 'Scanning PC...' : 'Rescan System'}
+          <RefreshCw size={13} aria-hidden className={api.isScanning && !api.isWaiting ? 'animate-spin' : undefined} />
+          {api.isWaiting ? 'Waiting to scan...' : api.isScanning ? 'Scanning PC...' : 'Rescan System'}
         </button>
       }
       onClose={onClose}
@@ -167,6 +169,12 @@ export function AssetVaultModal({ isOpen, onClose, assets: api, customFolders }:
           + Add Folder to Scan
         </button>
       </div>
+
+      {api.assets?.notice ? (
+        <p role="status" className="px-5 pt-2 text-[11px] text-amber-400" data-testid="vault-scan-notice">
+          <bdi>{api.assets.notice}</bdi>
+        </p>
+      ) : null}
 
       <nav className="flex gap-1 border-b px-5 pt-3" style={{ borderColor: 'var(--border-subtle)' }}>
         {VAULT_TABS.map((id) => {

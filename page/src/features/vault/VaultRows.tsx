@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import type { BinaryAsset, ModelAsset } from '../../bridge';
+import { IsolatedName } from '../../ui/IsolatedName';
 
 const ACTION_CLASS = 'shrink-0 rounded border px-2.5 py-1 text-[11px] font-bold transition-colors hover:brightness-110';
 
@@ -16,11 +17,7 @@ function RowFrame({ children, testId }: { children: ReactNode; testId: string })
 }
 
 function PathLine({ path }: { path: string }) {
-  return (
-    <div className="truncate font-mono text-[10px] text-slate-400" title={path}>
-      {path}
-    </div>
-  );
+  return <IsolatedName text={path} title={path} className="block truncate font-mono text-[10px] text-slate-400" />;
 }
 
 export function ModelRow({ model, onLoad, onDraft }: { model: ModelAsset; onLoad(): void; onDraft(): void }) {
@@ -28,7 +25,7 @@ export function ModelRow({ model, onLoad, onDraft }: { model: ModelAsset; onLoad
     <RowFrame testId="vault-row">
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-2">
-          <span className="truncate text-sm font-semibold text-slate-100">{model.name}</span>
+          <IsolatedName text={model.name} className="truncate text-sm font-semibold text-slate-100" />
           <span className="shrink-0 rounded border border-amber-500/30 bg-amber-500/10 px-1.5 py-px font-mono text-[10px] font-bold text-amber-400">
             {model.sizeGB} GB
           </span>
@@ -62,7 +59,7 @@ export function BinaryRow({ binary, onSelect }: { binary: BinaryAsset; onSelect(
     <RowFrame testId="vault-row">
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-2">
-          <span className="truncate font-mono text-sm font-semibold text-slate-100">{binary.name}</span>
+          <IsolatedName text={binary.name} className="truncate font-mono text-sm font-semibold text-slate-100" />
           <span
             className={`shrink-0 rounded border px-1.5 py-px font-mono text-[9px] font-bold ${
               server ? 'border-cyan-500/40 bg-cyan-500/10 text-cyan-400' : 'border-purple-500/40 bg-purple-500/10 text-purple-400'
@@ -90,7 +87,7 @@ export function ExtraRow({ asset, label, onSelect }: { asset: ModelAsset; label:
   return (
     <RowFrame testId="vault-row">
       <div className="min-w-0 flex-1">
-        <div className="truncate text-sm font-semibold text-slate-100">{asset.name}</div>
+        <IsolatedName text={asset.name} className="block truncate text-sm font-semibold text-slate-100" />
         <PathLine path={asset.path} />
       </div>
       <button type="button" onClick={onSelect} className={`${ACTION_CLASS} border-purple-500/40 bg-purple-500/10 text-purple-300`}>

@@ -27,3 +27,6 @@ export const MODEL_FILTERS: readonly DialogFilter[] = [
   { name: 'GGUF Models', extensions: ['gguf', 'bin'] },
   { name: 'All Files', extensions: ['*'] },
 ];
+
+/** What the rescan button says, on hover, while the host holds a scan back. */
+export const SCAN_WAITING_TITLE = 'Help runs or other scans are using every worker of the host; this scan starts when one ends.';

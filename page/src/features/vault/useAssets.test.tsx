@@ -154,6 +154,33 @@ describe('useAssets scans', () => {
   });
 });
 
+describe('useAssets and the host holding a scan back', () => {
+  it('waits while the host says scans wait, and only while one of its own runs', async () => {
+    let tell: (event: { waiting: number }) => void = () => undefined;
+    const off = vi.fn();
+    vi.spyOn(apiBridge, 'onScanWait').mockImplementation((callback) => {
+      tell = callback;
+      return Promise.resolve(off);
+    });
+    const m = mountWithSettings(useAssets, blank());
+    await settle();
+    expect(m.value().isWaiting).toBe(false);
+    act(() => tell({ waiting: 1 }));
+    expect(m.value().isWaiting).toBe(true);
+    act(() => tell({ waiting: 0 }));
+    expect(m.value().isWaiting).toBe(false);
+
+    act(() => tell({ waiting: 2 }));
+    scans[0].answer.resolve(result([], []));
+    await settle();
+    // Its scan has answered: nothing of its own waits, whatever else the host holds.
+    expect(m.value().isScanning).toBe(false);
+    expect(m.value().isWaiting).toBe(false);
+    m.unmount();
+    expect(off).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('useAssets choices', () => {
   const projectors: readonly FileFilter[] = [{ name: 'Projector GGUF', extensions: ['gguf'] }];
 

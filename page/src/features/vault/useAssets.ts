@@ -12,6 +12,8 @@ export interface AssetsApi {
   assets: ScanResult | null;
   /** True while a scan is under way. */
   isScanning: boolean;
+  /** True while a scan under way waits for the host to start it (help runs or other scans hold its workers). */
+  isWaiting: boolean;
   /** Scans again with the stored custom folders. */
   runScan(): void;
   /** Asks for a folder, stores it when new and scans with it. */
@@ -66,6 +68,7 @@ function logDialogFailure(error: unknown): void {
 export function useAssets(settings: Settings): AssetsApi {
   const [assets, setAssets] = useState<ScanResult | null>(null);
   const [isScanning, setIsScanning] = useState(false);
+  const [hostWaiting, setHostWaiting] = useState(false);
   const latest = useRef(settings);
   latest.current = settings;
   const mounted = useRef(false);
@@ -150,6 +153,24 @@ export function useAssets(settings: Settings): AssetsApi {
       document.removeEventListener('visibilitychange', onReturn);
     };
   }, [scan]);
+  // The host says when scans wait for a worker, so that a waiting scan does not look hung.
+  useEffect(() => {
+    let unsubscribe: (() => void) | undefined;
+    let ended = false;
+    apiBridge
+      .onScanWait((event) => setHostWaiting(event.waiting > 0))
+      .then((off) => {
+        if (ended) off();
+        else unsubscribe = off;
+      })
+      .catch((error: unknown) => console.error('Could not follow the scan:', error));
+    return () => {
+      ended = true;
+      unsubscribe?.();
+    };
+  }, []);
+
+  const isWaiting = isScanning && hostWaiting;
 
   const runScan = useCallback(() => scan(), [scan]);
 
@@ -214,6 +235,7 @@ export function useAssets(settings: Settings): AssetsApi {
     () => ({
       assets,
       isScanning,
+      isWaiting,
       runScan,
       addScanFolder,
       selectDiscoveredBinary,
@@ -226,6 +248,7 @@ export function useAssets(settings: Settings): AssetsApi {
     [
       assets,
       isScanning,
+      isWaiting,
       runScan,
       addScanFolder,
       selectDiscoveredBinary,

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'react'
 import type { KeyboardEvent } from 'react';
 import { ChevronDown } from 'lucide-react';
 import type { ModelAsset } from '../../bridge';
+import { revealDirectionControls } from '../../lib/bidi';
 import { modelLabel } from './choices';
 import { filterModels, PICKER_ROW_PX, PICKER_VISIBLE_ROWS } from './modelPickerRows';
 import { ModelPickerPopup } from './ModelPickerPopup';
@@ -127,7 +128,7 @@ export function ModelPicker({ models, value, label, placeholder, onChoose, testI
         aria-expanded={open}
         aria-label={label}
         aria-describedby={valueId}
-        title={chosen?.path}
+        title={chosen && revealDirectionControls(chosen.path)}
         onClick={() => (open ? close(false) : openList())}
         onKeyDown={(event) => {
           if (!open && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) {

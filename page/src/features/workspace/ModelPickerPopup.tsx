@@ -1,5 +1,6 @@
 import type { KeyboardEvent, RefObject } from 'react';
 import type { ModelAsset } from '../../bridge';
+import { revealDirectionControls } from '../../lib/bidi';
 import { modelLabel } from './choices';
 import { PICKER_ROW_PX, PICKER_VISIBLE_ROWS, visibleRange } from './modelPickerRows';
 
@@ -46,7 +47,7 @@ export function ModelPickerPopup(props: ModelPickerPopupProps) {
         aria-selected={m.path === value}
         aria-setsize={shown.length}
         aria-posinset={i + 1}
-        title={m.path}
+        title={revealDirectionControls(m.path)}
         onMouseDown={(event) => event.preventDefault()}
         onClick={() => props.onChoose(m)}
         onMouseEnter={() => props.onPoint(i)}

@@ -69,4 +69,11 @@ describe('modelChoices', () => {
     expect(modelLabel(SCAN.models[0])).toBe('a.gguf (4.37GB)');
     expect(modelLabel(SCAN.models[1])).toBe('b.gguf ');
   });
+
+  it('isolates a name that could reorder the label, showing its direction controls', () => {
+    expect(modelLabel({ name: 'rtl-\u202efdp.exe.gguf', path: '/m/x', sizeGB: 2, folder: '/m' })).toBe(
+      '\u2068rtl-⟨U+202E⟩fdp.exe.gguf\u2069 (2GB)',
+    );
+    expect(binaryLabel({ name: 'שרת', path: '/b/x', type: 'server' })).toBe('\u2068שרת\u2069 (server)');
+  });
 });

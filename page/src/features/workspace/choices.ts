@@ -1,4 +1,5 @@
 import type { BinaryAsset, ModelAsset, ScanResult } from '../../bridge';
+import { isolatedText } from '../../lib/bidi';
 
 /** The last segment of a path, after its last "/" or "\". */
 export function lastSegment(path: string): string {
@@ -33,12 +34,13 @@ export function modelChoices(assets: ScanResult | null, modelPath: string): Mode
   return [custom, ...found];
 }
 
-/** The text of one binary entry: name, " (", type, ")". */
+/** The text of one binary entry: name (isolated, as a name from the disk), " (", type, ")". */
 export function binaryLabel(b: BinaryAsset): string {
-  return `${b.name} (${b.type})`;
+  return `${isolatedText(b.name)} (${b.type})`;
 }
 
-/** The text of one model entry: the name and a blank, then "(" size "GB)" when the size is above 0. */
+/** The text of one model entry: the name (isolated) and a blank, then "(" size "GB)" when the size is above 0. */
 export function modelLabel(m: ModelAsset): string {
-  return m.sizeGB > 0 ? `${m.name} (${m.sizeGB}GB)` : `${m.name} `;
+  const name = isolatedText(m.name);
+  return m.sizeGB > 0 ? `${name} (${m.sizeGB}GB)` : `${name} `;
 }

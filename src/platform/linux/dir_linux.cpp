@@ -1,4 +1,4 @@
-// Folder listings on POSIX: opendir/readdir, the kind from d_type when the file system
+// Folder listings on Linux: opendir/readdir, the kind from d_type when the file system
 // gives it, fstatat without following links otherwise and for the details asked for.
 
 #include "platform/dir.hpp"
@@ -80,7 +80,7 @@ DirListing list_dir(const std::string& path, const WantsDetails& wants_details) 
             }
             entry.details = true;
             entry.size = static_cast<std::uint64_t>(info.st_size);
-            entry.executable = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+            entry.executable = ::faccessat(dir_fd, name, X_OK, 0) == 0;
         }
         listing.entries.push_back(std::move(entry));
     }
@@ -98,5 +98,7 @@ bool is_existing_file(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+bool is_executable_file(const std::string& path) { return is_existing_file(path) && ::access(path.c_str(), X_OK) == 0; }
 
 }  // namespace orvane::platform

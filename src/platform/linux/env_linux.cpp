@@ -1,14 +1,14 @@
-// The environment and path rules on POSIX systems.
+// The environment and path rules on Linux.
 
 #include "platform/env.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/dir.hpp"
 #include "platform/text.hpp"
 
 namespace orvane::platform {
@@ -55,10 +55,7 @@ std::optional<std::string> find_program(const std::string& name) {
         const std::size_t cut = rest.find(':');
         const std::string_view piece = rest.substr(0, cut);
         const std::string candidate = path_join(piece.empty() ? "." : std::string(piece), name);
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
+        if (is_executable_file(candidate)) return candidate;
         if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 1);
     }

@@ -1,4 +1,4 @@
-// Memory and processor figures on POSIX systems: /proc/meminfo, the online processor
+// Memory and processor figures on Linux: /proc/meminfo, the online processor
 // count, the processor's own brand string on x86 and /proc/cpuinfo elsewhere.
 
 #include "platform/sysinfo.hpp"
