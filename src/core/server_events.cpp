@@ -20,14 +20,17 @@ Json to_json(const StatusPayload& payload) {
     json["state"] = payload.state;
     if (payload.exit_code) json["exitCode"] = *payload.exit_code;
     if (payload.error) json["error"] = *payload.error;
+    if (payload.pid) json["pid"] = *payload.pid;
     return json;
 }
 
-StatusPayload stopped_by_request() { return StatusPayload{std::string(STATUS_STOPPED), 0, std::nullopt}; }
+StatusPayload stopped_by_request(std::uint32_t pid) {
+    return StatusPayload{std::string(STATUS_STOPPED), 0, std::nullopt, pid};
+}
 
-StatusPayload ended_by_itself(const platform::ExitStatus& status) {
-    if (status.exited) return StatusPayload{std::string(STATUS_STOPPED), status.code, std::nullopt};
-    return StatusPayload{std::string(STATUS_ERROR), std::nullopt, status.describe()};
+StatusPayload ended_by_itself(const platform::ExitStatus& status, std::uint32_t pid) {
+    if (status.exited) return StatusPayload{std::string(STATUS_STOPPED), status.code, std::nullopt, pid};
+    return StatusPayload{std::string(STATUS_ERROR), std::nullopt, status.describe(), pid};
 }
 
 void emit_ignoring_failure(EventSink& events, std::string_view name, const Json& payload) {

@@ -204,7 +204,7 @@ void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_pt
     if (shared->child != child) return;  // a stop took it and reports the end itself
     shared->child.reset();
     shared->running.store(false);
-    child->link->emit(EVENT_STATUS, to_json(ended_by_itself(status)));
+    child->link->emit(EVENT_STATUS, to_json(ended_by_itself(status, child->pid)));
 }
 
 bool wait_for_exit(ServerChild& child, std::chrono::milliseconds limit) {
@@ -288,7 +288,7 @@ StopResult ServerProcessState::stop(EventSink& events) {
     finish_readers(*child);
     shared.child.reset();
     shared.running.store(false);
-    emit_ignoring_failure(events, EVENT_STATUS, to_json(stopped_by_request()));
+    emit_ignoring_failure(events, EVENT_STATUS, to_json(stopped_by_request(child->pid)));
     return StopResult{true, std::nullopt, std::string(MSG_PROCESS_TERMINATED)};
 }
 

@@ -12,7 +12,8 @@
 //   "orvane:status" once: "stopped" with its exit code, or "error" naming the signal
 //   that ended it.
 // Every end of a child is reported exactly once: by the stop that caused it, or else by
-// its watcher.
+// its watcher; the status carries the child's process id ("pid"), as its start answered
+// it.
 //
 // Threads: per child one exit watcher and two output readers run on threads of their own;
 // the exit watcher is the only one that waits for the child. Starts, stops and the

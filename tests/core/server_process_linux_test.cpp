@@ -33,7 +33,7 @@ TEST_F(ServerProcessLinuxTest, AServerKilledFromOutsideIsReportedAsAnError) {
     ASSERT_EQ(kill(static_cast<pid_t>(*started.pid), SIGKILL), 0);
     ASSERT_TRUE(test::saw_status(sink));
     EXPECT_EQ(sink.named("orvane:status")[0].dump(),
-              R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
+              test::status_text(R"j("state":"error","error":"terminated by signal 9 (Killed)")j", started.pid));
     EXPECT_TRUE(test::eventually([&] { return !state.is_running(); }));
 }
 
@@ -53,7 +53,8 @@ TEST_F(ServerProcessLinuxTest, AServerThatEndsAtOnceTakesAChildThatLeftItsSessio
     long escaper = 0;
     std::ifstream(pid_file) >> escaper;
     ASSERT_GT(escaper, 0);
-    EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":3})");
+    EXPECT_EQ(sink.named("orvane:status")[0].dump(),
+              test::status_text(R"("state":"stopped","exitCode":3)", started.pid));
     EXPECT_TRUE(test::wait_ended(escaper));
     // Nothing holds the pipes any more: the readers and the watcher are gone.
     EXPECT_TRUE(state.wait_for_workers(60s));

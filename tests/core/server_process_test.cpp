@@ -83,7 +83,7 @@ TEST_F(ServerProcessTest, StartsRefusesASecondStartAndStops) {
     // The status event was sent before the stop answered.
     const auto statuses = sink.named("orvane:status");
     ASSERT_EQ(statuses.size(), 1u);
-    EXPECT_EQ(statuses[0].dump(), R"({"state":"stopped","exitCode":0})");
+    EXPECT_EQ(statuses[0].dump(), test::status_text(R"("state":"stopped","exitCode":0)", first.pid));
     EXPECT_TRUE(stopped.success);
     EXPECT_EQ(stopped.message, std::optional<std::string>(MSG_PROCESS_TERMINATED));
     EXPECT_FALSE(stopped.error);
@@ -108,7 +108,8 @@ TEST_F(ServerProcessTest, AServerThatExitsByItselfIsReportedOnce) {
     const StartResult started = state.start(standin({"--exit-after", "100", "1"}), sink);
     ASSERT_TRUE(started.success);
     ASSERT_TRUE(test::saw_status(sink));
-    EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":1})");
+    EXPECT_EQ(sink.named("orvane:status")[0].dump(),
+              test::status_text(R"("state":"stopped","exitCode":1)", started.pid));
     EXPECT_TRUE(test::eventually([&] { return !state.is_running(); }));
     EXPECT_EQ(state.stop(sink).message, std::optional<std::string>(MSG_NO_PROCESS_RUNNING));
     EXPECT_TRUE(state.start(standin({}), sink).success);
@@ -123,7 +124,7 @@ TEST_F(ServerProcessTest, TheLastLinesOfAServerThatEndedComeBeforeItsEnd) {
     ASSERT_TRUE(
         sink.wait_until([](const auto& events) { return !events.empty() && events.back().first == "orvane:status"; }));
     const auto events = sink.events();
-    EXPECT_EQ(events.back().second.dump(), R"({"state":"stopped","exitCode":1})");
+    EXPECT_EQ(events.back().second.dump(), test::status_text(R"("state":"stopped","exitCode":1)", started.pid));
     const auto out = sink.lines("stdout");
     ASSERT_EQ(out.size(), 50001u);
     EXPECT_EQ(out.back(), "FLOOD-END\n");
@@ -181,7 +182,8 @@ TEST_F(ServerProcessTest, AServerThatEndsByItselfTakesWhatItStartedWithIt) {
     const long child = read_pid_file(pid_file);
     ASSERT_GT(child, 0);
     ASSERT_TRUE(test::saw_status(sink));
-    EXPECT_EQ(sink.named("orvane:status")[0].dump(), R"({"state":"stopped","exitCode":3})");
+    EXPECT_EQ(sink.named("orvane:status")[0].dump(),
+              test::status_text(R"("state":"stopped","exitCode":3)", started.pid));
     // Ended with it, not left running without a parent.
     EXPECT_TRUE(test::wait_ended(child));
     EXPECT_TRUE(state.wait_for_workers(60s));

@@ -89,16 +89,17 @@ TEST(ServerRecordsJson, AnswersCarryEveryMemberWithNullForAbsentOnes) {
 }
 
 TEST(ServerRecordsJson, EventsLeaveOutAbsentMembers) {
-    EXPECT_EQ(to_json(stopped_by_request()).dump(), R"({"state":"stopped","exitCode":0})");
+    EXPECT_EQ(to_json(stopped_by_request(4242)).dump(), R"({"state":"stopped","exitCode":0,"pid":4242})");
     platform::ExitStatus exited;
     exited.exited = true;
     exited.code = 1;
-    EXPECT_EQ(to_json(ended_by_itself(exited)).dump(), R"({"state":"stopped","exitCode":1})");
+    EXPECT_EQ(to_json(ended_by_itself(exited, 7)).dump(), R"({"state":"stopped","exitCode":1,"pid":7})");
     platform::ExitStatus killed;
     killed.signal = 9;
-    EXPECT_EQ(to_json(ended_by_itself(killed)).dump(),
-              R"j({"state":"error","error":"terminated by signal 9 (Killed)"})j");
-    EXPECT_EQ(to_json(StatusPayload{"error", 3, "x"}).dump(), R"({"state":"error","exitCode":3,"error":"x"})");
+    EXPECT_EQ(to_json(ended_by_itself(killed, 4294967295u)).dump(),
+              R"j({"state":"error","error":"terminated by signal 9 (Killed)","pid":4294967295})j");
+    EXPECT_EQ(to_json(StatusPayload{"error", 3, "x", std::nullopt}).dump(),
+              R"({"state":"error","exitCode":3,"error":"x"})");
     EXPECT_EQ(to_json(LogPayload{LogStreamType::Stdout, "a\n"}).dump(), R"({"type":"stdout","text":"a\n"})");
     EXPECT_EQ(to_json(LogPayload{LogStreamType::Stderr, "b\n"}).dump(), R"({"type":"stderr","text":"b\n"})");
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/server_process.hpp"
@@ -21,6 +23,12 @@ inline bool saw_status(const RecordingSink& sink) {
 }
 
 inline std::size_t status_count(const RecordingSink& sink) { return sink.named("orvane:status").size(); }
+
+// The status text a server's end is reported with: `members` (`"state":"stopped","exitCode":0`)
+// and the server's process id.
+inline std::string status_text(const std::string& members, std::optional<std::uint32_t> pid) {
+    return "{" + members + R"(,"pid":)" + (pid ? std::to_string(*pid) : "null") + "}";
+}
 
 class ServerStateTest : public ::testing::Test {
 protected:

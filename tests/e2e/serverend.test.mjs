@@ -71,50 +71,61 @@ describe('a server that ends by itself with a failure', () => {
     holder?.close();
   });
 
+  /** Types `text` into the console's filter and waits for the rows it shows: every one holds it. */
+  const filtered = async (text) => {
+    await app.page.fill(sel('console-filter'), text, { force: true });
+    return waitFor(`rows holding ${text}`, async () => {
+      const drawn = await app.page.evaluate(drawnRows, sel('log-row'));
+      return drawn.length > 0 && drawn.every((r) => r.text.toLowerCase().includes(text.toLowerCase())) ? drawn : null;
+    }, { timeout: 20000 });
+  };
+
   test('shows the failure, the refused option and the lines in their tones', async () => {
+    // The lines the page writes itself, and only they, hold a bracket and a blank
+    // ("[SYSTEM] ", "[ERROR] "): filtered, they are all in view, in their order.
+    await app.page.click(sel('tab-terminal'), { force: true });
+    await app.page.fill(sel('console-filter'), '] ', { force: true });
     await app.page.click(sel('btn-server'), { force: true });
-    const badge = await waitFor('the failed state', async () => {
-      const state = await app.page.evaluate((s) => {
-        const el = document.querySelector(s);
-        return el && { text: el.textContent, failed: el.getAttribute('data-state') === 'failed' };
-      }, sel('console-state'));
-      return state?.failed ? state : null;
+    // The start's answer and the server's end travel apart and may come in either
+    // order; once both have been shown, everything this run brings is in.
+    const own = await waitFor('the launch line and the failure', async () => {
+      const drawn = await app.page.evaluate(drawnRows, sel('log-row'));
+      const texts = drawn.map((r) => r.text);
+      return texts.some((t) => t.startsWith('[SYSTEM] Launched ')) && texts.includes('[ERROR] Process failed (Exit code: 1)')
+        ? drawn
+        : null;
     }, { timeout: 60000 }).catch(async (err) => {
       const rows = await app.page.evaluate(drawnRows, sel('log-row'));
-      err.message += `\nthe console's last rows: ${JSON.stringify(rows.slice(-8))}`;
+      err.message += `\nthe console's rows: ${JSON.stringify(rows.slice(-8))}`;
       throw err;
     });
-    assert.equal(badge.text, 'PROCESS FAILED(exit code 1)');
+    // The launch first, then the end and what mends it: the end wins over the start.
+    assert.equal(own.length, 3, JSON.stringify(own));
+    assert.match(own[0].text, /^\[SYSTEM\] Launched .*standin_server.* \(PID: \d+\)$/);
+    assert.deepEqual(own[1], { text: '[ERROR] Process failed (Exit code: 1)', tone: 'error' });
+    assert.match(own[2].text, /refused the option "Flash Attention" \(--flash-attn on\).*"Run --help"/);
+    const badge = await app.page.evaluate((s) => {
+      const el = document.querySelector(s);
+      return el && { text: el.textContent, state: el.getAttribute('data-state') };
+    }, sel('console-state'));
+    assert.deepEqual(badge, { text: 'PROCESS FAILED(exit code 1)', state: 'failed' });
     assert.equal((await app.page.textContent(sel('btn-server'))).trim(), 'START SERVER');
     assert.ok(await app.page.$(sel('tab-failed-dot')), 'the console tab carries the failure');
     assert.equal((await app.page.textContent(sel('status-pill'))).trim(), 'FAILED (exit code 1)');
-
-    // Following the end, the last rows are the failure and what mends it.
-    const rows = await waitFor('the hint after the failure', async () => {
-      const drawn = await app.page.evaluate(drawnRows, sel('log-row'));
-      return drawn.some((r) => r.text.includes('refused the option')) ? drawn : null;
-    }, { timeout: 30000 });
-    const failure = rows.find((r) => r.text === '[ERROR] Process failed (Exit code: 1)');
-    assert.equal(failure?.tone, 'error');
-    const hint = rows.at(-1);
-    assert.match(hint.text, /refused the option "Flash Attention" \(--flash-attn on\).*"Run --help"/);
     await screenshot('console-failed-end');
 
     // The lines before it, found through the filter: tones by words and level letters,
     // and no terminal escape left.
-    const filtered = async (text) => {
-      await app.page.fill(sel('console-filter'), text, { force: true });
-      return waitFor(`rows holding ${text}`, async () => {
-        const drawn = await app.page.evaluate(drawnRows, sel('log-row'));
-        return drawn.length > 0 && drawn.every((r) => r.text.toLowerCase().includes(text.toLowerCase())) ? drawn : null;
-      }, { timeout: 20000 });
-    };
     assert.deepEqual((await filtered('invalid argument')).map((r) => r.tone), ['error']);
     assert.deepEqual((await filtered('CORS')).map((r) => r.tone), ['warning']);
     const coloured = await filtered('coloured');
     assert.deepEqual(coloured.map((r) => r.text), ['coloured text\n']);
     assert.deepEqual((await filtered('Loading model...')).map((r) => r.text), ['Loading model...  \n']);
-    const all = await filtered('');
+    await app.page.fill(sel('console-filter'), '', { force: true });
+    const all = await waitFor('the rows the last filter hid', async () => {
+      const drawn = await app.page.evaluate(drawnRows, sel('log-row'));
+      return drawn.some((r) => !r.text.includes('Loading model...')) ? drawn : null;
+    }, { timeout: 20000 });
     assert.ok(all.every((r) => !/[\u0000-\u0008\u000b-\u001f\u007f]/.test(r.text)), 'no control character is drawn');
   });
 

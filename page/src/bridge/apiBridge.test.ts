@@ -509,13 +509,23 @@ describe('events from the desktop host', () => {
       ['orvane:status', { state: 'error', error: 'spawn failed' }],
       ['orvane:status', { state: 'exited', exitCode: 3 }],
       ['orvane:status', { state: 'stopped' }],
+      ['orvane:status', { state: 'stopped', exitCode: 1, pid: 4242 }],
+      ['orvane:status', { state: 'stopped', pid: -1 }],
+      ['orvane:status', { state: 'stopped', pid: '7' }],
     ]);
     expect(logs).toStrictEqual([
       { type: 'stderr', text: 'e\n' },
       { type: 'stdout', text: 'i\n' },
       { type: 'stdout', text: 's\n' },
     ]);
-    expect(statuses).toStrictEqual([{ state: 'error', error: 'spawn failed' }, { state: 'stopped', exitCode: 3 }, { state: 'stopped' }]);
+    expect(statuses).toStrictEqual([
+      { state: 'error', error: 'spawn failed' },
+      { state: 'stopped', exitCode: 3 },
+      { state: 'stopped' },
+      { state: 'stopped', exitCode: 1, pid: 4242 },
+      { state: 'stopped' },
+      { state: 'stopped' },
+    ]);
   });
 
   it('ends a confirmed subscription with the id the shell gave', async () => {

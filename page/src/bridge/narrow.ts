@@ -22,6 +22,8 @@ export function narrowStatus(payload: unknown): StatusEvent {
   const error = member(payload, 'error');
   if (exitCode !== undefined && exitCode !== null) event.exitCode = exitCode as number;
   if (error !== undefined && error !== null) event.error = error as string;
+  const pid = member(payload, 'pid');
+  if (typeof pid === 'number' && Number.isSafeInteger(pid) && pid >= 0) event.pid = pid;
   return event;
 }
 

@@ -103,6 +103,8 @@ export interface StatusEvent {
   state: 'stopped' | 'error';
   exitCode?: number;
   error?: string;
+  /** The process id of the server that ended, as its start answered it; absent when the host names none. */
+  pid?: number;
 }
 
 /** The two option values the host keeps in the system's secret store. */

@@ -11,15 +11,16 @@ function model(values: Record<string, string>, enabled: Record<string, boolean>,
 }
 
 function deps(over: Partial<ServerActionDeps> = {}) {
+  const start = { started: vi.fn(), notStarted: vi.fn() };
   const d = {
     startProcess: vi.fn(async () => ({ success: true, pid: 4242, error: null })),
     stopProcess: vi.fn(async () => ({ success: true, error: null, message: 'Process terminated' })),
     alert: vi.fn(),
     confirm: vi.fn(() => true),
-    setRunning: vi.fn(),
     showConsole: vi.fn(),
-    appendSystemLine: vi.fn(),
-    noteLaunch: vi.fn(),
+    startSent: vi.fn(() => start),
+    stopAnswered: vi.fn(),
+    start,
     ...over,
   };
   return d;
@@ -53,16 +54,17 @@ describe('starting the server', () => {
     const d = deps({ confirm: vi.fn(() => false) });
     await runStart(model({}, {}), d);
     expect(d.startProcess).not.toHaveBeenCalled();
-    expect(d.setRunning).not.toHaveBeenCalled();
+    expect(d.startSent).not.toHaveBeenCalled();
   });
 
-  it('sends the argument list, then shows the console and the launch line', async () => {
+  it('sends the argument list, then shows the console and hands on the process id', async () => {
     const d = deps();
     await runStart(model({ model: 'C:\\m\\a b.gguf', port: '9000' }, { model: true, port: true }), d);
-    expect(d.startProcess).toHaveBeenCalledWith({ binaryPath: BINARY, args: ['--model', 'C:\\m\\a b.gguf', '--port', '9000'] });
-    expect(d.setRunning).toHaveBeenCalledWith(true);
+    const args = ['--model', 'C:\\m\\a b.gguf', '--port', '9000'];
+    expect(d.startSent).toHaveBeenCalledWith(BINARY, { args, flags: DEFAULT_FLAGS });
+    expect(d.startProcess).toHaveBeenCalledWith({ binaryPath: BINARY, args });
+    expect(d.start.started).toHaveBeenCalledWith(4242);
     expect(d.showConsole).toHaveBeenCalledTimes(1);
-    expect(d.appendSystemLine).toHaveBeenCalledWith(`[SYSTEM] Launched ${BINARY} (PID: 4242)`);
     expect(d.alert).not.toHaveBeenCalled();
   });
 
@@ -76,9 +78,9 @@ describe('starting the server', () => {
     const d = deps({ startProcess: vi.fn(async () => answer) });
     await runStart(model({ model: 'a.gguf' }, { model: true }), d);
     expect(d.alert).toHaveBeenCalledWith(text);
-    expect(d.setRunning).not.toHaveBeenCalled();
+    expect(d.start.notStarted).toHaveBeenCalledTimes(1);
+    expect(d.start.started).not.toHaveBeenCalled();
     expect(d.showConsole).not.toHaveBeenCalled();
-    expect(d.appendSystemLine).not.toHaveBeenCalled();
   });
 
   it('a call that fails outright changes and shows nothing', async () => {
@@ -86,7 +88,8 @@ describe('starting the server', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await runStart(model({ model: 'a.gguf' }, { model: true }), d);
     expect(d.alert).not.toHaveBeenCalled();
-    expect(d.setRunning).not.toHaveBeenCalled();
+    expect(d.start.notStarted).toHaveBeenCalledTimes(1);
+    expect(d.start.started).not.toHaveBeenCalled();
   });
 });
 
@@ -94,17 +97,16 @@ describe('stopping the server', () => {
   it.each([
     ['a running server', { success: true, message: 'Process terminated' }],
     ['no server held', { success: true, message: 'No process was running' }],
-  ])('with %s shows it stopped and adds no line itself', async (_label, answer) => {
+  ])('with %s shows it stopped', async (_label, answer) => {
     const d = deps({ stopProcess: vi.fn(async () => answer) });
     await runStop(d);
-    expect(d.setRunning).toHaveBeenCalledWith(false);
-    expect(d.appendSystemLine).not.toHaveBeenCalled();
+    expect(d.stopAnswered).toHaveBeenCalledTimes(1);
   });
 
   it('a stop call that fails outright changes nothing', async () => {
     const d = deps({ stopProcess: vi.fn(async () => Promise.reject(new Error('gone'))) });
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await runStop(d);
-    expect(d.setRunning).not.toHaveBeenCalled();
+    expect(d.stopAnswered).not.toHaveBeenCalled();
   });
 });

@@ -3,8 +3,8 @@ import { hostPlatform } from '../../bridge/hostPlatform';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { selectBinaryMessage } from '../../model/constants';
 import type { ValueModel } from '../../model/types';
-import { LOG_LAUNCHED } from './logEntry';
 import type { Launch } from './refusedOption';
+import type { StartUnderWay } from './serverRuns';
 
 export const MSG_SELECT_BINARY = selectBinaryMessage(hostPlatform());
 export const MSG_LAUNCH_WITHOUT_MODEL = 'No model file, HuggingFace repo, or models directory is enabled. Launch anyway?';
@@ -30,14 +30,14 @@ export interface ServerActionDeps {
   stopProcess(): Promise<StopResult>;
   alert(text: string): void;
   confirm(text: string): boolean;
-  setRunning(running: boolean): void;
   showConsole(): void;
-  appendSystemLine(text: string): void;
   /**
    * A start goes out with these arguments, built from these options (its server's
-   * first lines may come before the answer); null when it did not start.
+   * first lines, even its end, may come before the answer); what it gives takes the answer.
    */
-  noteLaunch(launch: Launch | null): void;
+  startSent(binaryPath: string, launch: Launch): StartUnderWay;
+  /** The stop was answered. */
+  stopAnswered(): void;
 }
 
 /**
@@ -53,20 +53,19 @@ export async function runStart(model: ValueModel, deps: ServerActionDeps): Promi
   if (!hasModelSource(model) && !deps.confirm(MSG_LAUNCH_WITHOUT_MODEL)) return;
   const args = buildCommandArgs(model.flags, model.flagValues, model.enabledFlags, binaryPath);
   let result: StartResult;
-  deps.noteLaunch({ args, flags: model.flags });
+  const start = deps.startSent(binaryPath, { args, flags: model.flags });
   try {
     result = await deps.startProcess({ binaryPath, args });
   } catch (error) {
-    deps.noteLaunch(null);
+    start.notStarted();
     console.error('Starting the server failed:', error);
     return;
   }
   if (result.success) {
-    deps.setRunning(true);
     deps.showConsole();
-    deps.appendSystemLine(LOG_LAUNCHED(binaryPath, result.pid));
+    start.started(result.pid);
   } else {
-    deps.noteLaunch(null);
+    start.notStarted();
     deps.alert(MSG_START_FAILED(result.error));
   }
 }
@@ -79,5 +78,5 @@ export async function runStop(deps: ServerActionDeps): Promise<void> {
     console.error('Stopping the server failed:', error);
     return;
   }
-  deps.setRunning(false);
+  deps.stopAnswered();
 }

@@ -161,3 +161,128 @@ describe('useServerControl', () => {
     expect(control.logStore.getSnapshot()).toEqual([]);
   });
 });
+
+describe('a server that ends before its start is answered', () => {
+  const REFUSAL = 'error: invalid argument: /m/a.gguf\n';
+  const LAUNCHED = '[SYSTEM] Launched /opt/llama/llama-server (PID: 78)';
+  const FAILED = '[ERROR] Process failed (Exit code: 1)';
+  const HINT = expect.stringContaining('refused the option "Model File (GGUF)"');
+
+  /** A start whose answer waits for `answer()`. */
+  function startPending() {
+    let answer: () => void = () => undefined;
+    host.startProcess.mockReturnValueOnce(new Promise((resolve) => (answer = () => resolve({ success: true, pid: 78, error: null }))));
+    act(() => control.startServer());
+    return () => act(async () => answer());
+  }
+
+  // The core sends a server's lines before its end, but the start's answer travels on
+  // its own and may come at any point; the end must win in every order.
+  it.each([
+    ['answer, line, end', ['answer', 'line', 'end'], true],
+    ['line, answer, end', ['line', 'answer', 'end'], true],
+    ['line, end, answer', ['line', 'end', 'answer'], true],
+    ['end, line, answer', ['end', 'line', 'answer'], true],
+    ['end, answer, line', ['end', 'answer', 'line'], false],
+  ] as const)('%s: shows the failed end after the launch line', async (_label, order, hinted) => {
+    const answer = startPending();
+    for (const step of order) {
+      if (step === 'answer') await answer();
+      else if (step === 'line') act(() => emitLog({ type: 'stderr', text: REFUSAL }));
+      else act(() => emitStatus({ state: 'stopped', exitCode: 1, pid: 78 }));
+    }
+    await settle();
+    expect(control.isRunning).toBe(false);
+    expect(control.lastEnd).toEqual({ failed: true, detail: 'exit code 1' });
+    const pageLines = control.logStore
+      .getSnapshot()
+      .filter((e) => e.type !== 'stdout' && e.text !== REFUSAL)
+      .map((e) => e.text);
+    expect(pageLines).toEqual(hinted ? [LAUNCHED, FAILED, HINT] : [LAUNCHED, FAILED]);
+    expect(showConsole).toHaveBeenCalledTimes(1);
+  });
+
+  it('an end that carries no process id counts as the end of the start under way', async () => {
+    const answer = startPending();
+    act(() => emitStatus({ state: 'error', error: 'terminated by signal 6 (Aborted)' }));
+    await answer();
+    await settle();
+    expect(control.isRunning).toBe(false);
+    expect(control.logStore.getSnapshot().map((e) => e.text)).toEqual([
+      LAUNCHED,
+      '[ERROR] Process failed: terminated by signal 6 (Aborted)',
+    ]);
+  });
+
+  it.each([
+    // The page started the old server itself, so it knows its process id.
+    ['a server the page started', true],
+    // Shown as running since the page came up: its process id is not known.
+    ['a server found running at start-up', false],
+  ])('the end of %s while a new start is under way comes before the launch, and the new one runs', async (_label, known) => {
+    if (known) {
+      host.startProcess.mockResolvedValueOnce({ success: true, pid: 77, error: null });
+      act(() => control.startServer());
+      await settle();
+    }
+    const answer = startPending();
+    act(() => emitStatus({ state: 'stopped', exitCode: 0, pid: 77 }));
+    await answer();
+    await settle();
+    expect(control.isRunning).toBe(true);
+    expect(control.lastEnd).toBeNull();
+    const texts = control.logStore.getSnapshot().map((e) => e.text);
+    expect(texts.slice(-2)).toEqual(['[SYSTEM] Process stopped (Exit code: 0)', LAUNCHED]);
+  });
+
+  it('a second click on START while the first start is under way leaves the started server running', async () => {
+    // Shown as running since start-up (process id unknown); its end comes during both starts.
+    const first = startPending();
+    let refuse: () => void = () => undefined;
+    host.startProcess.mockReturnValueOnce(
+      new Promise(
+        (resolve) => (refuse = () => resolve({ success: false, pid: null, error: 'A process is already running. Stop it first.' })),
+      ),
+    );
+    vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+    act(() => control.startServer());
+    act(() => emitStatus({ state: 'stopped', exitCode: 0, pid: 77 }));
+    await first();
+    await act(async () => refuse());
+    await settle();
+    expect(control.isRunning).toBe(true);
+    expect(control.logStore.getSnapshot().map((e) => e.text)).toEqual([LAUNCHED, '[SYSTEM] Process stopped (Exit code: 0)']);
+  });
+
+  it('a start the core refuses shows the end that came meanwhile', async () => {
+    let answer: () => void = () => undefined;
+    host.startProcess.mockReturnValueOnce(
+      new Promise(
+        (resolve) => (answer = () => resolve({ success: false, pid: null, error: 'A process is already running. Stop it first.' })),
+      ),
+    );
+    vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+    act(() => control.startServer());
+    act(() => emitStatus({ state: 'stopped', exitCode: 0, pid: 5 }));
+    expect(control.logStore.getSnapshot()).toEqual([]);
+    await act(async () => answer());
+    await settle();
+    expect(control.isRunning).toBe(false);
+    expect(control.logStore.getSnapshot().map((e) => e.text)).toEqual(['[SYSTEM] Process stopped (Exit code: 0)']);
+  });
+});
+
+describe('the running state asked for at start-up', () => {
+  it('gives way to an end that arrives before its answer', async () => {
+    dom.cleanup();
+    let answer: (running: boolean) => void = () => undefined;
+    host.isRunning.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    dom = mountPoint({ attached: false });
+    dom.render(<Harness />);
+    await settle();
+    act(() => emitStatus({ state: 'stopped', exitCode: 1, pid: 9 }));
+    await act(async () => answer(true));
+    await settle();
+    expect(control.isRunning).toBe(false);
+  });
+});

@@ -3,13 +3,11 @@ import { apiBridge } from '../../bridge';
 import type { LogEvent, StatusEvent, Unsubscribe } from '../../bridge';
 import { createPageStore } from '../../lib/pageStore';
 import type { Settings } from '../../model/useSettings';
-import { serverEnd, statusLine } from './logEntry';
 import type { LogEntry, LogEntryType, ServerEnd } from './logEntry';
-import { refusedArgument, refusedOptionHint } from './refusedOption';
-import type { Launch } from './refusedOption';
 import { LogQueue } from './logQueue';
 import { runStart, runStop } from './serverActions';
 import type { ServerActionDeps } from './serverActions';
+import { ServerRuns } from './serverRuns';
 
 export interface ServerControl {
   /** Whether the page shows the server as running. */
@@ -48,19 +46,6 @@ export function useLogEntries(store: LogStore): LogEntry[] {
 /** Longest wait for a display update when animation frames do not come (hidden window). */
 const FLUSH_FALLBACK_MS = 250;
 
-/**
- * How many standard error lines of a fresh start are read for the server's refusal
- * of an argument: it comes there before anything is loaded, among the first lines.
- */
-const REFUSAL_WATCH_LINES = 50;
-
-/** The run under way: what it was started with, and the argument its server refused. */
-interface Run {
-  launch: Launch;
-  lines: number;
-  refused: string | null;
-}
-
 /** Ends a subscription whose answer may still be on its way. */
 function subscription(start: Promise<Unsubscribe>): () => void {
   let ended = false;
@@ -87,7 +72,6 @@ function subscription(start: Promise<Unsubscribe>): () => void {
 export function useServerControl(settings: Settings, showConsole: () => void): ServerControl {
   const [isRunning, setIsRunning] = useState(false);
   const [lastEnd, setLastEnd] = useState<ServerEnd | null>(null);
-  const runRef = useRef<Run | null>(null);
   const storeRef = useRef<ReturnType<typeof createLogStore> | null>(null);
   storeRef.current ??= createLogStore();
   const store = storeRef.current;
@@ -123,38 +107,31 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     [flush],
   );
 
+  // What the page shows of the server's runs, whatever order their news arrives in.
+  const runsRef = useRef<ServerRuns | null>(null);
+  runsRef.current ??= new ServerRuns({
+    setRunning: setIsRunning,
+    setEnd: setLastEnd,
+    appendLine: (type, text) => push(type, text, false),
+  });
+  const runs = runsRef.current;
+
   const appendLog = useCallback(
     (event: LogEvent) => {
-      const run = runRef.current;
-      if (run !== null && event.type === 'stderr' && run.refused === null && run.lines < REFUSAL_WATCH_LINES) {
-        run.lines++;
-        run.refused = refusedArgument(event.text);
-      }
+      runs.log(event);
       push(event.type, event.text, true);
     },
-    [push],
+    [push, runs],
   );
 
-  const onStatus = useCallback(
-    (event: StatusEvent) => {
-      setIsRunning(false);
-      const end = serverEnd(event);
-      setLastEnd(end);
-      const line = statusLine(event);
-      push(line.type, line.text, false);
-      // A start the server ended at once over one of its arguments: say which, and what mends it.
-      const run = runRef.current;
-      runRef.current = null;
-      if (end.failed && run?.refused) push('system', refusedOptionHint(run.refused, run.launch), false);
-    },
-    [push],
-  );
+  const onStatus = useCallback((event: StatusEvent) => runs.status(event), [runs]);
 
   useEffect(() => {
     let live = true;
+    const takeRunning = runs.askRunning();
     apiBridge.isRunning().then(
       (running) => {
-        if (live) setIsRunning(running === true);
+        if (live) takeRunning(running === true);
       },
       () => undefined,
     );
@@ -172,7 +149,7 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
       endLog?.();
       endStatus?.();
     };
-  }, [appendLog, onStatus]);
+  }, [appendLog, onStatus, runs]);
 
   useEffect(() => cancelFlush, [cancelFlush]);
 
@@ -195,16 +172,9 @@ export function useServerControl(settings: Settings, showConsole: () => void): S
     stopProcess: () => apiBridge.stopProcess(),
     alert: (text) => window.alert(text),
     confirm: (text) => window.confirm(text),
-    setRunning: (running) => {
-      setIsRunning(running);
-      // A new run has not ended yet.
-      if (running) setLastEnd(null);
-    },
     showConsole: () => showConsoleRef.current(),
-    appendSystemLine: (text) => push('system', text, false),
-    noteLaunch: (launch) => {
-      runRef.current = launch && { launch, lines: 0, refused: null };
-    },
+    startSent: (binaryPath, launch) => runs.startSent(binaryPath, launch),
+    stopAnswered: () => runs.stopAnswered(),
   };
 
   const startServer = useCallback(() => {
