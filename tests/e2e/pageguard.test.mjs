@@ -152,8 +152,18 @@ describe('the page guards itself', () => {
   });
 
   test('with no executable chosen, START names the Linux programs', async () => {
+    // What the page hands the native box, kept on its way there.
+    await app.page.evaluate(() => {
+      const alert = window.alert.bind(window);
+      window.alert = (text) => {
+        window.__e2eAlerted = text;
+        alert(text);
+      };
+    });
     await app.page.click(sel('btn-server'), { force: true });
     const box = await app.dialog('^Orvane$');
+    assert.equal(await app.page.evaluate(() => window.__e2eAlerted),
+      'Please select a llama-server or llama-cli executable binary first.');
     await screenshot('pageguard-select-binary');
     // The box shows the page's text as it is; the page handed it over through alert().
     await xdotool('windowfocus', '--sync', box);
