@@ -7,7 +7,7 @@ import type { DomMount } from '../../test/dom';
 
 let dom: DomMount;
 let setOpen: (open: boolean) => void;
-const addCustomFlag = vi.fn<(record: FlagDefinition) => void>();
+const addCustomFlag = vi.fn<(record: FlagDefinition) => string | undefined>();
 
 function Harness() {
   const [open, setIsOpen] = useState(true);
@@ -88,6 +88,22 @@ describe('CustomFlagModal', () => {
     expect(q('custom-long-problem')).toBeNull();
     submit();
     expect(addCustomFlag.mock.calls[0][0]).toMatchObject({ flag: '--x', id: 'custom_x' });
+  });
+
+  it('stays open with the reason when the option cannot be kept, until an entry changes', () => {
+    const reason = 'Not added: with this option the option list would take 1.2 MiB, more than the 1.0 MiB the stored settings can keep.';
+    addCustomFlag.mockReturnValueOnce(reason);
+    typeInto(q('custom-long'), 'big');
+    typeInto(q('custom-label'), 'Big');
+    submit();
+    expect(addCustomFlag).toHaveBeenCalledTimes(1);
+    expect(q('custom-flag-form')).not.toBeNull();
+    expect(q('custom-refusal')!.textContent).toBe(reason);
+    expect(q('custom-refusal')!.getAttribute('role')).toBe('alert');
+    typeInto(q('custom-description'), 'shorter');
+    expect(q('custom-refusal')).toBeNull();
+    submit();
+    expect(q('custom-flag-form')).toBeNull();
   });
 
   it('closes on Escape and Cancel without adding', () => {

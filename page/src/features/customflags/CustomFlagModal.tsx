@@ -12,8 +12,11 @@ import type { CustomControlType, CustomFlagForm } from './customFlagForm';
 export interface CustomFlagModalProps {
   isOpen: boolean;
   onClose(): void;
-  /** Puts the new option first in the live list, switched on, with its default as its value. */
-  onAddFlag(record: FlagDefinition): void;
+  /**
+   * Puts the new option first in the live list, switched on, with its default as its
+   * value; answers why it did not when the option could not be stored.
+   */
+  onAddFlag(record: FlagDefinition): string | undefined;
 }
 
 const FIELD_CLASS = 'w-full rounded border px-2.5 py-1.5 text-xs font-normal outline-none focus:border-[color:var(--accent-border)]';
@@ -29,24 +32,29 @@ export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalP
   const [form, setForm] = useState<CustomFlagForm>(INITIAL_CUSTOM_FLAG_FORM);
   // Set by a refused submission and cleared when the long flag is edited.
   const [problem, setProblem] = useState<string | null>(null);
+  // Why the option was not added (it could not be stored); cleared by any edit.
+  const [refusal, setRefusal] = useState<string | null>(null);
   useEscapeKey(isOpen, onClose);
 
   if (!isOpen) return null;
 
   const set =
     <K extends keyof CustomFlagForm>(key: K) =>
-    (value: CustomFlagForm[K]) =>
+    (value: CustomFlagForm[K]) => {
       setForm((f) => ({ ...f, [key]: value }));
+      setRefusal(null);
+    };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    const refusal = customFlagProblem(form);
-    setProblem(refusal);
-    if (refusal !== null) return;
+    const formProblem = customFlagProblem(form);
+    setProblem(formProblem);
+    if (formProblem !== null) return;
     const record = buildCustomFlag(form);
     if (!record) return;
-    onAddFlag(record);
-    onClose();
+    const notAdded = onAddFlag(record);
+    setRefusal(notAdded ?? null);
+    if (notAdded === undefined) onClose();
   };
 
   return (
@@ -171,6 +179,11 @@ export function CustomFlagModal({ isOpen, onClose, onAddFlag }: CustomFlagModalP
             data-testid="custom-description"
           />
         </label>
+        {refusal !== null && (
+          <p role="alert" className="text-[11px] text-red-400" data-testid="custom-refusal">
+            {refusal}
+          </p>
+        )}
         <div className="flex justify-end gap-2 pt-1">
           <DialogCancelButton onClick={onClose} testId="custom-cancel">
             Cancel
