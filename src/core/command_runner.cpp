@@ -1,5 +1,6 @@
 #include "core/command_runner.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -45,18 +46,24 @@ struct CommandRunner::Waits {
 private:
     void change(int by) {
         int now = 0;
+        std::uint64_t sequence = 0;
         {
             std::lock_guard lock(mutex);
             waiting += by;
             now = waiting;
+            sequence = ++changes;
         }
-        // Outside the lock: a sender may wait for room in the page's queue.
-        emit_ignoring_failure(events, EVENT_SCAN, Json{{"waiting", now}});
+        // Outside the lock: a sender may wait for room in the page's queue, which the
+        // window's thread drains, and that thread counts scans in too. So two changes
+        // can be told in the other order; their sequence numbers tell the page which
+        // is the newer.
+        emit_ignoring_failure(events, EVENT_SCAN, Json{{"waiting", now}, {"sequence", sequence}});
     }
 
     EventSink& events;
     std::mutex mutex;
     int waiting = 0;
+    std::uint64_t changes = 0;
 };
 
 CommandRunner::CommandRunner(const Dispatcher& dispatcher)

@@ -18,8 +18,9 @@ namespace orvane::core {
 inline constexpr std::size_t LONG_LANE_WORKERS = 8;
 // Quick calls end quickly, but a stop may wait its grace time for a server: room for many.
 inline constexpr std::size_t QUICK_LANE_WORKERS = 64;
-// The command whose calls tell the page while they wait for a worker ("orvane:scan"), so
-// that a scan queued behind long help runs says so rather than look hung.
+// The command whose calls tell the page while they wait for a worker ("orvane:scan"
+// {waiting, sequence}: how many wait now, and the count's change number, which orders
+// the events), so that a scan queued behind long help runs says so rather than look hung.
 inline constexpr std::string_view ANNOUNCED_WAIT_COMMAND = "scan_assets";
 
 class CommandRunner {

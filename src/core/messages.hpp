@@ -72,8 +72,9 @@ inline constexpr std::string_view MSG_THREAD_FAILED = "Could not start a thread 
 // Events and their fixed values.
 inline constexpr std::string_view EVENT_LOG = "orvane:log";
 inline constexpr std::string_view EVENT_STATUS = "orvane:status";
-// {"waiting": N}: the number of scans that wait for a worker of the long lane (behind
-// help runs or other scans); sent whenever it changes.
+// {"waiting": N, "sequence": K}: the number of scans that wait for a worker of the long
+// lane (behind help runs or other scans), sent whenever it changes; K counts the changes,
+// so the page keeps the newest whatever order two events arrive in.
 inline constexpr std::string_view EVENT_SCAN = "orvane:scan";
 inline constexpr std::string_view STATUS_STOPPED = "stopped";
 inline constexpr std::string_view STATUS_ERROR = "error";

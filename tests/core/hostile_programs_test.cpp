@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <string>
 
@@ -177,7 +178,7 @@ TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveQuickCallsFreeAndAScan
             if (event.first == "orvane:scan") return true;
         return false;
     }));
-    EXPECT_EQ(scan_events(), (std::vector<Json>{Json{{"waiting", 1}}}));
+    EXPECT_EQ(scan_events(), (std::vector<Json>{Json{{"waiting", 1}, {"sequence", 1}}}));
 
     std::ofstream(dir + "/release") << "";
     for (auto& answer : helps) {
@@ -189,8 +190,79 @@ TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveQuickCallsFreeAndAScan
     ASSERT_EQ(scanned.wait_for(120s), std::future_status::ready);
     EXPECT_TRUE(scanned.get().ok);
     // It said when it stopped waiting, before it answered.
-    EXPECT_EQ(scan_events(), (std::vector<Json>{Json{{"waiting", 1}}, Json{{"waiting", 0}}}));
+    EXPECT_EQ(scan_events(),
+              (std::vector<Json>{Json{{"waiting", 1}, {"sequence", 1}}, Json{{"waiting", 0}, {"sequence", 2}}}));
     EXPECT_TRUE(runner.wait_for_done(60s));
+}
+
+// Holds a scan's "waiting: 1" back until the change after it has been told, as a sender
+// that waits for room in the page's queue may be held.
+class HoldingBackSink final : public EventSink {
+public:
+    bool emit(std::string_view name, const Json& payload) override {
+        const bool scan = name == EVENT_SCAN;
+        if (scan && payload.value("waiting", -1) == 1) {
+            std::unique_lock lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, 120s, [&] { return told_after_; });
+        }
+        const bool sent = events.emit(name, payload);
+        if (scan && payload.value("waiting", -1) == 0) {
+            std::lock_guard lock(mutex_);
+            told_after_ = true;
+            changed_.notify_all();
+        }
+        return sent;
+    }
+    bool wait_held() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 120s, [&] { return held_; });
+    }
+    test::RecordingSink events;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool told_after_ = false;
+};
+
+TEST(HostilePrograms, ScanWaitsToldInTheOtherOrderSayWhichIsNewer) {
+    HoldingBackSink sink;
+    ServerProcessState state;
+    const Dispatcher dispatcher(sink, state);
+    CommandRunner runner(dispatcher);
+    const test::TempFolder temp("orvane-scan-order");
+    const std::string dir = temp.text();
+    ::setenv("ORVANE_TEST_STARTED", (dir + "/started").c_str(), 1);
+    ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
+    const std::string help = Json{{"binaryPath", help_fixture("wait_for_release.sh")}}.dump();
+    std::vector<std::promise<CallOutcome>> helps(LONG_LANE_WORKERS);
+    for (auto& answer : helps)
+        ASSERT_TRUE(runner.submit("extract_help", help, [&answer](CallOutcome o) { answer.set_value(std::move(o)); }));
+
+    // The scan queues behind the help runs; telling so is held up on its way.
+    std::promise<CallOutcome> scan;
+    std::thread submitter([&] {
+        runner.submit("scan_assets", Json{{"customSearchDirs", Json::array()}}.dump(),
+                      [&scan](CallOutcome o) { scan.set_value(std::move(o)); });
+    });
+    const bool held = sink.wait_held();
+    // Meanwhile the help runs end, the scan starts and says it waits no more.
+    std::ofstream(dir + "/release") << "";
+    submitter.join();
+    ASSERT_TRUE(held);
+    for (auto& answer : helps) ASSERT_EQ(answer.get_future().wait_for(120s), std::future_status::ready);
+    ASSERT_EQ(scan.get_future().wait_for(120s), std::future_status::ready);
+    EXPECT_TRUE(runner.wait_for_done(60s));
+
+    const auto told = sink.events.named("orvane:scan");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].value("waiting", -1), 0);
+    EXPECT_EQ(told[1].value("waiting", -1), 1);
+    // The later change has the greater number: the page keeps "no scan waits".
+    EXPECT_GT(told[0].value("sequence", 0), told[1].value("sequence", 0));
 }
 
 // The window's side of the events, as the shell runs it: a bounded queue drained one

@@ -4,7 +4,7 @@ import { apiBridge, hasDesktopHost } from './apiBridge';
 import { FRAME_WAIT_MS } from './batchPacer';
 import { FakeDesktopHost, removeHosts, settle } from '../test/fakeDesktopHost';
 import { rewriteExtension, rewriteFilters } from './filters';
-import type { LogEvent, StatusEvent } from './types';
+import type { LogEvent, ScanWaitEvent, StatusEvent } from './types';
 
 const globals = globalThis as Record<string, unknown>;
 
@@ -490,18 +490,29 @@ describe('events from the desktop host', () => {
     const host = desktop();
     const logs: LogEvent[] = [];
     const statuses: StatusEvent[] = [];
-    const waits: number[] = [];
+    const waits: ScanWaitEvent[] = [];
     await apiBridge.onLog((event) => logs.push(event));
     await apiBridge.onStatus((event) => statuses.push(event));
-    await apiBridge.onScanWait((event) => waits.push(event.waiting));
+    await apiBridge.onScanWait((event) => waits.push(event));
     await settle();
     host.send([
       ['orvane:scan', { waiting: 2 }],
       ['orvane:scan', { waiting: -1 }],
       ['orvane:scan', { waiting: 'many' }],
       ['orvane:scan', { waiting: 0 }],
+      ['orvane:scan', { waiting: 1, sequence: 7 }],
+      ['orvane:scan', { waiting: 1, sequence: -7 }],
+      ['orvane:scan', { waiting: 1, sequence: '8' }],
     ]);
-    expect(waits).toEqual([2, 0, 0, 0]);
+    expect(waits).toEqual([
+      { waiting: 2 },
+      { waiting: 0 },
+      { waiting: 0 },
+      { waiting: 0 },
+      { waiting: 1, sequence: 7 },
+      { waiting: 1 },
+      { waiting: 1 },
+    ]);
     host.send([
       ['orvane:log', { type: 'stderr', text: 'e\n' }],
       ['orvane:log', { type: 'info', text: 'i\n' }],

@@ -15,6 +15,8 @@ export function narrowLog(payload: unknown): LogEvent {
   };
 }
 
+const isCount = (value: unknown): value is number => typeof value === 'number' && Number.isSafeInteger(value) && value >= 0;
+
 /** A status payload as the page sees it: anything but "error" counts as "stopped". */
 export function narrowStatus(payload: unknown): StatusEvent {
   const event: StatusEvent = { state: member(payload, 'state') === 'error' ? 'error' : 'stopped' };
@@ -23,14 +25,17 @@ export function narrowStatus(payload: unknown): StatusEvent {
   if (exitCode !== undefined && exitCode !== null) event.exitCode = exitCode as number;
   if (error !== undefined && error !== null) event.error = error as string;
   const pid = member(payload, 'pid');
-  if (typeof pid === 'number' && Number.isSafeInteger(pid) && pid >= 0) event.pid = pid;
+  if (isCount(pid)) event.pid = pid;
   return event;
 }
 
 /** A scan-wait payload as the page sees it: anything but a count of at least one waits for none. */
 export function narrowScanWait(payload: unknown): ScanWaitEvent {
   const waiting = member(payload, 'waiting');
-  return { waiting: typeof waiting === 'number' && Number.isInteger(waiting) && waiting > 0 ? waiting : 0 };
+  const sequence = member(payload, 'sequence');
+  const event: ScanWaitEvent = { waiting: isCount(waiting) ? waiting : 0 };
+  if (isCount(sequence)) event.sequence = sequence;
+  return event;
 }
 
 // The answers of the desktop host's commands, checked against the records the

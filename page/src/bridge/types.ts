@@ -69,6 +69,8 @@ export interface ScanResult {
 /** How many scans wait for the host to start them (its workers busy with help runs or other scans). */
 export interface ScanWaitEvent {
   waiting: number;
+  /** The host's number of this change of the count: of two events, the newer has the greater. Absent when the host gives none. */
+  sequence?: number;
 }
 
 export interface GpuInfo {

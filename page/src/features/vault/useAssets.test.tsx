@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiBridge } from '../../bridge';
-import type { OpenFileOptions, ScanResult } from '../../bridge';
+import type { OpenFileOptions, ScanResult, ScanWaitEvent } from '../../bridge';
 import type { FileFilter } from '../../catalogue';
 import { buildCommandArgs } from '../../model/commandArgs';
 import { STORAGE_KEYS } from '../../model/constants';
@@ -178,6 +178,47 @@ describe('useAssets and the host holding a scan back', () => {
     expect(m.value().isWaiting).toBe(false);
     m.unmount();
     expect(off).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('useAssets and the host telling waits in the other order', () => {
+  // Two changes of the count may be told in the other order; the greater number is the newer.
+  it.each([
+    [
+      'in order',
+      [
+        { waiting: 1, sequence: 1 },
+        { waiting: 0, sequence: 2 },
+      ],
+    ],
+    [
+      'the older last',
+      [
+        { waiting: 0, sequence: 2 },
+        { waiting: 1, sequence: 1 },
+      ],
+    ],
+    [
+      'two scans, shuffled',
+      [
+        { waiting: 2, sequence: 2 },
+        { waiting: 0, sequence: 4 },
+        { waiting: 1, sequence: 1 },
+        { waiting: 1, sequence: 3 },
+      ],
+    ],
+  ])('%s: the scan under way is shown scanning, not waiting', async (_label, events) => {
+    let tell: (event: ScanWaitEvent) => void = () => undefined;
+    vi.spyOn(apiBridge, 'onScanWait').mockImplementation((callback) => {
+      tell = callback;
+      return Promise.resolve(vi.fn());
+    });
+    const m = mountWithSettings(useAssets, blank());
+    await settle();
+    for (const event of events) act(() => tell(event));
+    expect(m.value().isScanning).toBe(true);
+    expect(m.value().isWaiting).toBe(false);
+    m.unmount();
   });
 });
 

@@ -154,11 +154,20 @@ export function useAssets(settings: Settings): AssetsApi {
     };
   }, [scan]);
   // The host says when scans wait for a worker, so that a waiting scan does not look hung.
+  // Two of its events can arrive in the other order: the one with the greater number is
+  // the newer, and an older one that comes late is dropped.
   useEffect(() => {
     let unsubscribe: (() => void) | undefined;
     let ended = false;
+    let newest = -1;
     apiBridge
-      .onScanWait((event) => setHostWaiting(event.waiting > 0))
+      .onScanWait((event) => {
+        if (event.sequence !== undefined) {
+          if (event.sequence <= newest) return;
+          newest = event.sequence;
+        }
+        setHostWaiting(event.waiting > 0);
+      })
       .then((off) => {
         if (ended) off();
         else unsubscribe = off;
