@@ -142,20 +142,40 @@ TEST(HostilePrograms, AServerLineWithoutEndArrivesWholeInCappedPieces) {
     EXPECT_TRUE(state.wait_for_workers(60s));
 }
 
+// `count` help runs that hold their long-lane workers until release().
+class HeldHelpRuns {
+public:
+    HeldHelpRuns(CommandRunner& runner, std::size_t count) : answers_(count) {
+        ::setenv("ORVANE_TEST_STARTED", (dir_ + "/started").c_str(), 1);
+        ::setenv("ORVANE_TEST_RELEASE", (dir_ + "/release").c_str(), 1);
+        const std::string help = Json{{"binaryPath", help_fixture("wait_for_release.sh")}}.dump();
+        for (auto& answer : answers_)
+            EXPECT_TRUE(
+                runner.submit("extract_help", help, [&answer](CallOutcome o) { answer.set_value(std::move(o)); }));
+    }
+    void release() const { std::ofstream(dir_ + "/release") << ""; }
+    // Every run's answer once released; false when one does not come (a hang).
+    bool answered(std::vector<CallOutcome>& outcomes) {
+        for (auto& answer : answers_) {
+            auto future = answer.get_future();
+            if (future.wait_for(120s) != std::future_status::ready) return false;
+            outcomes.push_back(future.get());
+        }
+        return true;
+    }
+
+private:
+    const test::TempFolder temp_{"orvane-lanes"};
+    const std::string dir_ = temp_.text();
+    std::vector<std::promise<CallOutcome>> answers_;
+};
+
 TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveQuickCallsFreeAndAScanSaysItWaits) {
     test::RecordingSink sink;
     ServerProcessState state;
     const Dispatcher dispatcher(sink, state);
     CommandRunner runner(dispatcher);
-    const test::TempFolder temp("orvane-lanes");
-    const std::string dir = temp.text();
-    ::setenv("ORVANE_TEST_STARTED", (dir + "/started").c_str(), 1);
-    ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
-    const std::string help = Json{{"binaryPath", help_fixture("wait_for_release.sh")}}.dump();
-
-    std::vector<std::promise<CallOutcome>> helps(LONG_LANE_WORKERS + 2);
-    for (auto& answer : helps)
-        ASSERT_TRUE(runner.submit("extract_help", help, [&answer](CallOutcome o) { answer.set_value(std::move(o)); }));
+    HeldHelpRuns helps(runner, LONG_LANE_WORKERS + 2);
     for (const char* quick : {"stop_process", "is_running", "get_system_info"}) {
         SCOPED_TRACE(quick);
         std::promise<CallOutcome> answer;
@@ -180,12 +200,11 @@ TEST(HostilePrograms, HelpRunsThatHoldEveryLongWorkerLeaveQuickCallsFreeAndAScan
     }));
     EXPECT_EQ(scan_events(), (std::vector<Json>{Json{{"waiting", 1}, {"sequence", 1}}}));
 
-    std::ofstream(dir + "/release") << "";
-    for (auto& answer : helps) {
-        auto future = answer.get_future();
-        ASSERT_EQ(future.wait_for(120s), std::future_status::ready);
-        EXPECT_EQ(future.get().text, R"({"output":"released --help\n","success":true})");
-    }
+    helps.release();
+    std::vector<CallOutcome> outcomes;
+    ASSERT_TRUE(helps.answered(outcomes));
+    for (const CallOutcome& outcome : outcomes)
+        EXPECT_EQ(outcome.text, R"({"output":"released --help\n","success":true})");
     auto scanned = scan.get_future();
     ASSERT_EQ(scanned.wait_for(120s), std::future_status::ready);
     EXPECT_TRUE(scanned.get().ok);
@@ -233,14 +252,7 @@ TEST(HostilePrograms, ScanWaitsToldInTheOtherOrderSayWhichIsNewer) {
     ServerProcessState state;
     const Dispatcher dispatcher(sink, state);
     CommandRunner runner(dispatcher);
-    const test::TempFolder temp("orvane-scan-order");
-    const std::string dir = temp.text();
-    ::setenv("ORVANE_TEST_STARTED", (dir + "/started").c_str(), 1);
-    ::setenv("ORVANE_TEST_RELEASE", (dir + "/release").c_str(), 1);
-    const std::string help = Json{{"binaryPath", help_fixture("wait_for_release.sh")}}.dump();
-    std::vector<std::promise<CallOutcome>> helps(LONG_LANE_WORKERS);
-    for (auto& answer : helps)
-        ASSERT_TRUE(runner.submit("extract_help", help, [&answer](CallOutcome o) { answer.set_value(std::move(o)); }));
+    HeldHelpRuns helps(runner, LONG_LANE_WORKERS);
 
     // The scan queues behind the help runs; telling so is held up on its way.
     std::promise<CallOutcome> scan;
@@ -250,10 +262,11 @@ TEST(HostilePrograms, ScanWaitsToldInTheOtherOrderSayWhichIsNewer) {
     });
     const bool held = sink.wait_held();
     // Meanwhile the help runs end, the scan starts and says it waits no more.
-    std::ofstream(dir + "/release") << "";
+    helps.release();
     submitter.join();
     ASSERT_TRUE(held);
-    for (auto& answer : helps) ASSERT_EQ(answer.get_future().wait_for(120s), std::future_status::ready);
+    std::vector<CallOutcome> outcomes;
+    ASSERT_TRUE(helps.answered(outcomes));
     ASSERT_EQ(scan.get_future().wait_for(120s), std::future_status::ready);
     EXPECT_TRUE(runner.wait_for_done(60s));
 

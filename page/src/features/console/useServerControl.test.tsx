@@ -168,10 +168,13 @@ describe('a server that ends before its start is answered', () => {
   const FAILED = '[ERROR] Process failed (Exit code: 1)';
   const HINT = expect.stringContaining('refused the option "Model File (GGUF)"');
 
-  /** A start whose answer waits for `answer()`. */
-  function startPending() {
+  const REFUSED = { success: false, pid: null, error: 'A process is already running. Stop it first.' };
+
+  /** A start whose answer (the server 78 runs, unless given another) waits for the call this gives. */
+  function startPending(result: object = { success: true, pid: 78, error: null }) {
     let answer: () => void = () => undefined;
-    host.startProcess.mockReturnValueOnce(new Promise((resolve) => (answer = () => resolve({ success: true, pid: 78, error: null }))));
+    host.startProcess.mockReturnValueOnce(new Promise((resolve) => (answer = () => resolve(result))));
+    vi.spyOn(window, 'alert').mockImplementation(() => undefined);
     act(() => control.startServer());
     return () => act(async () => answer());
   }
@@ -238,34 +241,20 @@ describe('a server that ends before its start is answered', () => {
   it('a second click on START while the first start is under way leaves the started server running', async () => {
     // Shown as running since start-up (process id unknown); its end comes during both starts.
     const first = startPending();
-    let refuse: () => void = () => undefined;
-    host.startProcess.mockReturnValueOnce(
-      new Promise(
-        (resolve) => (refuse = () => resolve({ success: false, pid: null, error: 'A process is already running. Stop it first.' })),
-      ),
-    );
-    vi.spyOn(window, 'alert').mockImplementation(() => undefined);
-    act(() => control.startServer());
+    const second = startPending(REFUSED);
     act(() => emitStatus({ state: 'stopped', exitCode: 0, pid: 77 }));
     await first();
-    await act(async () => refuse());
+    await second();
     await settle();
     expect(control.isRunning).toBe(true);
     expect(control.logStore.getSnapshot().map((e) => e.text)).toEqual([LAUNCHED, '[SYSTEM] Process stopped (Exit code: 0)']);
   });
 
   it('a start the core refuses shows the end that came meanwhile', async () => {
-    let answer: () => void = () => undefined;
-    host.startProcess.mockReturnValueOnce(
-      new Promise(
-        (resolve) => (answer = () => resolve({ success: false, pid: null, error: 'A process is already running. Stop it first.' })),
-      ),
-    );
-    vi.spyOn(window, 'alert').mockImplementation(() => undefined);
-    act(() => control.startServer());
+    const answer = startPending(REFUSED);
     act(() => emitStatus({ state: 'stopped', exitCode: 0, pid: 5 }));
     expect(control.logStore.getSnapshot()).toEqual([]);
-    await act(async () => answer());
+    await answer();
     await settle();
     expect(control.isRunning).toBe(false);
     expect(control.logStore.getSnapshot().map((e) => e.text)).toEqual(['[SYSTEM] Process stopped (Exit code: 0)']);
