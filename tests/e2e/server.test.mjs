@@ -54,7 +54,7 @@ describe('server control through the bridge', () => {
     const status = log.findIndex((e) => e.kind === 'event' && e.name === 'orvane:status');
     const answer = log.findIndex((e) => e.kind === 'reply' && JSON.parse(e.text)?.message === 'Process terminated');
     assert.ok(status >= 0, 'a status event was sent');
-    assert.deepEqual(log[status].payload, { state: 'stopped', exitCode: 0 });
+    assert.deepEqual(log[status].payload, { state: 'stopped', exitCode: 0, pid: started.pid });
     assert.ok(status < answer, 'the "stopped" event arrives before the answer');
     assert.equal(await app.invoke('is_running'), false);
     assert.equal(procState(started.pid), null, 'the stand-in is gone and reaped (no zombie)');
@@ -81,7 +81,7 @@ describe('server control through the bridge', () => {
     assert.equal(r.success, true);
     const ev = await waitFor('the status event of the exit', async () =>
       (await app.events('orvane:status')).slice(before)[0], { timeout: 20000 });
-    assert.deepEqual(ev.payload, { state: 'stopped', exitCode: 3 });
+    assert.deepEqual(ev.payload, { state: 'stopped', exitCode: 3, pid: r.pid });
     assert.equal(await app.invoke('is_running'), false);
   });
 });
