@@ -3,10 +3,15 @@
 // wait for the exit, end the whole process tree. No call throws across this layer;
 // each says whether it worked.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,14 +31,47 @@ struct ExitStatus {
 // The read end of one output pipe of a child. Owned by one reader at a time.
 class Pipe {
 public:
+    using Clock = std::chrono::steady_clock;
     virtual ~Pipe() = default;
     // Reads up to `size` bytes, blocking until some arrive. Returns the count,
     // 0 at the end of the stream, -1 on a read error.
-    virtual long read(char* buffer, std::size_t size) = 0;
-    // Ends a read under way on another thread, and every later one, as the end of the
-    // stream: for a pipe that something outside the child's tree still holds open.
+    long read(char* buffer, std::size_t size) {
+        reading_since_.store(Clock::now().time_since_epoch().count());
+        const long n = read_some(buffer, size);
+        reading_since_.store(NOT_READING);
+        return n;
+    }
+    // When the read under way began, so nothing has arrived since; nothing while no read
+    // is under way (its reader is busy with what it read). Any thread may ask.
+    std::optional<Clock::time_point> reading_since() const {
+        const Clock::rep since = reading_since_.load();
+        if (since == NOT_READING) return std::nullopt;
+        return Clock::time_point(Clock::duration(since));
+    }
+    // From now on, a read (the one under way on another thread too) that finds the pipe
+    // empty ends the stream: for a pipe that something outside the child's tree still
+    // holds open. What the pipe holds is still read.
     virtual void cancel() = 0;
+
+protected:
+    // The read itself (see read()).
+    virtual long read_some(char* buffer, std::size_t size) = 0;
+
+private:
+    static constexpr Clock::rep NOT_READING = std::numeric_limits<Clock::rep>::min();
+    std::atomic<Clock::rep> reading_since_{NOT_READING};
 };
+
+// For the readers of a child whose tree has ended: waits, with `lock` held on the mutex
+// that `changed` goes with, until `done()` or `until`, and answers `done()`. Meanwhile
+// each of `pipes` whose read has waited `idle` (> 0) with nothing arriving, counted from
+// this call, is cancelled: only something outside the tree can still write to it. A
+// reader busy with what it read, however long, or still finding bytes is never cut
+// short, so what the tree wrote is read whole. A cancel that a read may have missed
+// (Windows: one that came just before the read began) is given again after `idle`.
+bool finish_reading(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                    const std::function<bool()>& done, const std::vector<std::shared_ptr<Pipe>>& pipes,
+                    std::chrono::milliseconds idle, Pipe::Clock::time_point until = Pipe::Clock::time_point::max());
 
 // The start of a program unless its caller gives another bound.
 inline constexpr std::chrono::milliseconds DEFAULT_START_LIMIT{30000};
@@ -111,8 +149,10 @@ inline constexpr std::size_t RUN_OUTPUT_CAP = 4u << 20;
 // both pipes read to their end at the same time, then the exit awaited. A run still going
 // after `limit` (its start included) has its tree ended, and so has one whose two streams
 // together pass `max_output` bytes (what it wrote is then dropped). A run that ended by
-// itself has what it left behind ended too: once the call answers, nothing of the run is
-// alive and none of its pipes or reading threads remains.
+// itself has what it left behind ended too, and what the run wrote is read whole; a pipe
+// that something outside its tree holds open is cancelled once its read waits with
+// nothing arriving (see finish_reading), and every pipe is at `limit`. Once the call
+// answers, nothing of the run is alive and none of its pipes or reading threads remains.
 struct RunOutput {
     bool started = false;
     std::string error;        // why it could not start

@@ -3,8 +3,9 @@
 //
 // Once the program has ended, whatever it left behind is ended with it (its tree), and
 // the call waits for both drains: nothing of the run holds a thread or a descriptor of
-// the program after it answers. A pipe still held open after that by something outside
-// the tree is cancelled, which ends its drain at once.
+// the program after it answers. What the tree wrote is read whole, however long that
+// takes within the run's bound; a pipe whose read waits with nothing arriving is held
+// open by something outside the tree, and is cancelled.
 
 #include <condition_variable>
 #include <memory>
@@ -22,8 +23,10 @@ namespace {
 constexpr std::size_t RUN_READ_SIZE = 8192;
 constexpr std::chrono::milliseconds RUN_END_GRACE{1000};
 constexpr std::chrono::milliseconds RUN_EXIT_POLL{10};
-// How long the pipes may stay open once the program and what it left behind have ended
-// before they are cancelled (something outside its tree holds them).
+// How long a drain's read may wait with nothing arriving once the program and what it
+// left behind have ended before its pipe is cancelled (something outside the tree holds
+// it); and how long the drains may go on once every pipe has been cancelled at the run's
+// bound before the call answers without them.
 constexpr std::chrono::milliseconds RUN_DRAIN_GRACE{2000};
 
 // The drain threads are counted in `live`; the rest is kept under the same lock.
@@ -73,14 +76,15 @@ bool start_drain(const std::shared_ptr<Drains>& drains, std::unique_ptr<Pipe> pi
     return false;
 }
 
-// Waits until both drains have ended; those still reading after `grace` have their pipes
-// cancelled first. Called with `lock` held on the drains' mutex.
-void finish_drains(Drains& drains, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds grace) {
-    if (drains.changed.wait_for(lock, grace, [&] { return drains.live == 0; })) return;
+// Waits until both drains have ended, with `lock` held on the drains' mutex: a pipe idle
+// for RUN_DRAIN_GRACE is cancelled, and at `deadline` (the run's bound) every pipe is.
+// A cancelled read still gives what the pipe holds; RUN_DRAIN_GRACE later the call goes
+// on without a drain that has not ended (something outside never lets its pipe rest).
+void finish_drains(Drains& drains, std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline) {
+    const auto ended = [&] { return drains.live == 0; };
+    if (finish_reading(lock, drains.changed, ended, drains.pipes, RUN_DRAIN_GRACE, deadline)) return;
     for (const auto& pipe : drains.pipes) pipe->cancel();
-    // A cancelled read ends at once; the bound only keeps a pipe that cannot be cancelled
-    // from holding the call.
-    drains.changed.wait_for(lock, grace, [&] { return drains.live == 0; });
+    drains.changed.wait_for(lock, RUN_DRAIN_GRACE, ended);
 }
 
 }  // namespace
@@ -108,7 +112,7 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std
         process.end_tree(RUN_END_GRACE);
         process.wait();
         std::unique_lock lock(drains->mutex);
-        finish_drains(*drains, lock, RUN_DRAIN_GRACE);
+        finish_drains(*drains, lock, clock::now());
         output.error = thread_error;
         return output;
     }
@@ -126,20 +130,13 @@ RunOutput run_to_end(const SpawnSpec& spec, std::chrono::milliseconds limit, std
         drains->changed.wait_for(lock, RUN_EXIT_POLL);
     }
     output.overflowed = drains->overflowed;
-    if (output.overflowed || output.timed_out) {
-        // A program that floods its output has nothing more worth waiting for.
-        lock.unlock();
-        process.end_tree(output.overflowed ? std::chrono::milliseconds(0) : RUN_END_GRACE);
-        lock.lock();
-        finish_drains(*drains, lock, RUN_DRAIN_GRACE);
-    } else {
-        // Ended by itself: what it left behind goes with it (what it wrote before is in
-        // the pipes still), then its output is read to the end.
-        lock.unlock();
-        process.end_tree(RUN_END_GRACE);
-        lock.lock();
-        finish_drains(*drains, lock, RUN_DRAIN_GRACE);
-    }
+    // Ended by itself, what it left behind goes with it (what it wrote before is in the
+    // pipes still), then its output is read to the end. A program that floods its output
+    // has nothing more worth waiting for.
+    lock.unlock();
+    process.end_tree(output.overflowed ? std::chrono::milliseconds(0) : RUN_END_GRACE);
+    lock.lock();
+    finish_drains(*drains, lock, deadline);
     output.out = std::move(drains->out);
     output.err = std::move(drains->err);
     lock.unlock();

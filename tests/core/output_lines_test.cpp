@@ -17,7 +17,10 @@ class ScriptedPipe final : public platform::Pipe {
 public:
     explicit ScriptedPipe(std::deque<std::string> chunks, bool fail_at_end = false)
         : chunks_(std::move(chunks)), fail_at_end_(fail_at_end) {}
-    long read(char* buffer, std::size_t size) override {
+    void cancel() override {}
+
+protected:
+    long read_some(char* buffer, std::size_t size) override {
         if (chunks_.empty()) return fail_at_end_ ? -1 : 0;
         std::string& front = chunks_.front();
         const std::size_t n = std::min(size, front.size());
@@ -26,7 +29,6 @@ public:
         if (front.empty()) chunks_.pop_front();
         return static_cast<long>(n);
     }
-    void cancel() override {}
 
 private:
     std::deque<std::string> chunks_;

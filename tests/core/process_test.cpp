@@ -88,6 +88,30 @@ TEST(RunToEnd, EndsWhatTheProgramLeftAndAnswersWhenSomethingOutsideHoldsThePipes
     }
 }
 
+TEST(PipeCancel, ACancelledPipeGivesWhatItHoldsThenEndsThoughItsWriterLives) {
+    // The writer fills the pipe and keeps it open: without the cancel a read would wait.
+    SpawnSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", "printf 'last words'; exec sleep 600"};
+    spec.stdin_mode = StdinMode::Null;
+    SpawnResult spawned = spawn(spec);
+    ASSERT_TRUE(spawned.process) << spawned.error;
+    const std::string exe = "/proc/" + std::to_string(spawned.process->pid()) + "/exe";
+    ASSERT_TRUE(orvane::test::eventually([&] {
+        std::error_code error;
+        return std::filesystem::read_symlink(exe, error).filename() == "sleep";
+    }));
+    std::unique_ptr<Pipe> pipe = spawned.process->take_stdout();
+    pipe->cancel();
+    std::string read;
+    char buffer[64];
+    for (long n; (n = pipe->read(buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(read, "last words");
+    EXPECT_FALSE(pipe->reading_since());
+    spawned.process->end_tree(1s);
+    spawned.process->wait();
+}
+
 TEST(RunToEnd, ReportsWhyAProgramCouldNotStart) {
     SpawnSpec spec;
     spec.program = "/no/such/program";

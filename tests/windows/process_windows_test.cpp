@@ -118,6 +118,18 @@ TEST(WindowsProcess, BothStreamsAndTheExitCodeComeBack) {
     EXPECT_EQ(reader.out, "read 0\n");
 }
 
+TEST(WindowsProcess, ACancelledPipeStillGivesWhatItHolds) {
+    auto spawned = orvane::platform::spawn(child({"print", "last words", "", "0"}));
+    ASSERT_NE(spawned.process, nullptr) << spawned.error;
+    auto out = spawned.process->take_stdout();
+    spawned.process->wait();
+    out->cancel();
+    std::string read;
+    char buffer[64];
+    for (long n; (n = out->read(buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(read, "last words");
+}
+
 TEST(WindowsProcess, LargeOutputOnBothPipesDoesNotStall) {
     // Well past a pipe's buffer, on both streams in turns.
     const RunOutput run = orvane::platform::run_to_end(child({"flood", "3000000"}), RUN_LIMIT, 8u << 20);

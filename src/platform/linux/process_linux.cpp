@@ -62,7 +62,14 @@ public:
     PosixPipe(const PosixPipe&) = delete;
     PosixPipe& operator=(const PosixPipe&) = delete;
 
-    long read(char* buffer, std::size_t size) override {
+    void cancel() override {
+        if (cancel_ < 0) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(cancel_, &one, sizeof one);
+    }
+
+protected:
+    long read_some(char* buffer, std::size_t size) override {
         for (;;) {
             if (cancel_ >= 0) {
                 pollfd ends[2] = {{fd_, POLLIN, 0}, {cancel_, POLLIN, 0}};
@@ -71,18 +78,13 @@ public:
                     if (errno == EINTR) continue;
                     return -1;
                 }
-                if (ends[1].revents != 0) return 0;
+                // Once cancelled, the pipe still gives what it holds.
+                if (ends[1].revents != 0 && (ends[0].revents & POLLIN) == 0) return 0;
             }
             const ssize_t n = ::read(fd_, buffer, size);
             if (n >= 0) return static_cast<long>(n);
             if (errno != EINTR) return -1;
         }
-    }
-
-    void cancel() override {
-        if (cancel_ < 0) return;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(cancel_, &one, sizeof one);
     }
 
 private:

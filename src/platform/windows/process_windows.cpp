@@ -55,10 +55,16 @@ public:
     WinPipe(const WinPipe&) = delete;
     WinPipe& operator=(const WinPipe&) = delete;
 
-    long read(char* buffer, std::size_t size) override {
-        const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+protected:
+    long read_some(char* buffer, std::size_t size) override {
+        DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         for (;;) {
-            if (cancelled_) return 0;
+            if (cancelled_) {
+                // Once cancelled, the pipe still gives what it holds, and no more.
+                DWORD held = 0;
+                if (!PeekNamedPipe(handle_, nullptr, 0, nullptr, &held, nullptr) || held == 0) return 0;
+                want = std::min(want, held);
+            }
             DWORD got = 0;
             if (ReadFile(handle_, buffer, want, &got, nullptr)) {
                 if (got == 0 && want != 0) continue;  // a zero-length write, not the end
@@ -66,7 +72,7 @@ public:
             }
             const DWORD code = GetLastError();
             if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
-            if (code == ERROR_OPERATION_ABORTED && cancelled_) return 0;
+            if (code == ERROR_OPERATION_ABORTED && cancelled_) continue;
             return -1;
         }
     }
