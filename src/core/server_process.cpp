@@ -115,14 +115,21 @@ struct ServerChild {
     std::vector<std::shared_ptr<platform::Pipe>> pipes;
 };
 
-// How long readers may go on after the server's tree has ended (its last lines are still
-// in the pipes) before their reading is ended.
-constexpr std::chrono::milliseconds READERS_AFTER_EXIT{2000};
+// How the wait for the readers of an ended tree ends.
+enum class ReadersWait {
+    ToTheirEnd,  // each reader to its pipe's end; an idle pipe held from outside is cut
+    Bounded,     // the same, and all are cut after READER_IDLE_AFTER_EXIT (nobody takes events)
+};
 
-// Waits up to READERS_AFTER_EXIT for the readers; then ends what they still read.
-void finish_readers(ServerChild& child) {
+// Waits for the readers once the server's tree has ended: its last lines are still in the
+// pipes, and the page may be slow to take them.
+void finish_readers(ServerChild& child, ReadersWait wait) {
     std::unique_lock guard(child.mutex);
-    if (child.ended.wait_for(guard, READERS_AFTER_EXIT, [&] { return child.readers == 0; })) return;
+    const auto until = wait == ReadersWait::Bounded ? platform::Pipe::Clock::now() + READER_IDLE_AFTER_EXIT
+                                                    : platform::Pipe::Clock::time_point::max();
+    if (platform::finish_reading(
+            guard, child.ended, [&] { return child.readers == 0; }, child.pipes, READER_IDLE_AFTER_EXIT, until))
+        return;
     for (const auto& pipe : child.pipes) pipe->cancel();
 }
 
@@ -139,6 +146,7 @@ struct SharedState {
 namespace {
 
 using detail::EventLink;
+using detail::ReadersWait;
 using detail::ServerChild;
 using detail::SharedState;
 using detail::Workers;
@@ -197,8 +205,9 @@ void watch_exit(const std::shared_ptr<SharedState>& shared, const std::shared_pt
     if (!stopping) child->process->end_tree(STOP_GRACE);
 
     // The server's last lines (often the reason it ended) reach the page before the news
-    // of its end; output held open by something it left behind is not waited for long.
-    finish_readers(*child);
+    // of its end, however long the page takes them; output held open by something outside
+    // the tree is not waited for long.
+    finish_readers(*child, ReadersWait::ToTheirEnd);
 
     std::lock_guard guard(shared->lock);
     if (shared->child != child) return;  // a stop took it and reports the end itself
@@ -271,7 +280,9 @@ StartResult ServerProcessState::start(const StartParams& params, EventSink& even
     return StartResult{true, child->pid, std::nullopt};
 }
 
-StopResult ServerProcessState::stop(EventSink& events) {
+StopResult ServerProcessState::stop(EventSink& events) { return stop_held(events, false); }
+
+StopResult ServerProcessState::stop_held(EventSink& events, bool ending) {
     SharedState& shared = *shared_;
     std::lock_guard guard(shared.lock);
     const std::shared_ptr<ServerChild> child = shared.child;
@@ -285,7 +296,7 @@ StopResult ServerProcessState::stop(EventSink& events) {
     if (!wait_for_exit(*child, STOP_CONFIRM_LIMIT))
         return StopResult{false, std::string(MSG_STOP_FAILED), std::nullopt};
 
-    finish_readers(*child);
+    finish_readers(*child, ending ? ReadersWait::Bounded : ReadersWait::ToTheirEnd);
     shared.child.reset();
     shared.running.store(false);
     emit_ignoring_failure(events, EVENT_STATUS, to_json(stopped_by_request(child->pid)));
@@ -293,7 +304,7 @@ StopResult ServerProcessState::stop(EventSink& events) {
 }
 
 StopResult ServerProcessState::shutdown(EventSink& events, std::chrono::milliseconds limit) {
-    StopResult result = stop(events);
+    StopResult result = stop_held(events, true);
     wait_for_workers(limit);
     std::lock_guard guard(shared_->lock);
     for (const auto& weak : shared_->links)

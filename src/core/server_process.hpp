@@ -11,6 +11,8 @@
 //   watcher, which ends what it left behind as a stop would, empties the slot and sends
 //   "orvane:status" once: "stopped" with its exit code, or "error" naming the signal
 //   that ended it.
+// Either way the status follows the child's last lines: its readers first forward all
+// that is left in the pipes (see READER_IDLE_AFTER_EXIT).
 // Every end of a child is reported exactly once: by the stop that caused it, or else by
 // its watcher; the status carries the child's process id ("pid"), as its start answered
 // it.
@@ -43,6 +45,13 @@ inline constexpr std::chrono::milliseconds STOP_GRACE{5000};
 inline constexpr std::chrono::milliseconds STOP_CONFIRM_LIMIT{5000};
 // How long shutdown waits for the readers and the watcher of the stopped server.
 inline constexpr std::chrono::milliseconds SHUTDOWN_WORKER_LIMIT{5000};
+
+// Once the server's tree has ended, its readers go on to their pipes' end, however long
+// the page takes their lines, before its end is reported; only a reader whose read has
+// waited this long with nothing arriving is cut off: something outside the tree holds its
+// pipe open. (At shutdown, when nobody takes events any more, every reader is cut off
+// after this long.)
+inline constexpr std::chrono::milliseconds READER_IDLE_AFTER_EXIT{2000};
 
 // How long a start waits for the server's exec (a program on a file system that does not
 // answer never finishes it); the slot's lock is held meanwhile, so a stop waits this long
@@ -85,7 +94,8 @@ public:
     // Stops the held server, if any (see the top of this file).
     StopResult stop(EventSink& events);
 
-    // For the end of the program: stops a held server exactly as stop() does, then waits
+    // For the end of the program, when nobody takes events any more: stops a held server
+    // as stop() does, but waits at most READER_IDLE_AFTER_EXIT for its readers, then waits
     // up to `limit` for every reader and watcher thread to end, and finally cuts off any
     // that is still alive from its EventSink, so the sink may be destroyed afterwards.
     StopResult shutdown(EventSink& events, std::chrono::milliseconds limit = SHUTDOWN_WORKER_LIMIT);
@@ -95,6 +105,8 @@ public:
     bool wait_for_workers(std::chrono::milliseconds limit) const;
 
 private:
+    // stop(); `ending` bounds the wait for the readers (see shutdown).
+    StopResult stop_held(EventSink& events, bool ending);
     std::shared_ptr<detail::SharedState> shared_;
 };
 

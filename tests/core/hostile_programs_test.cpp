@@ -32,6 +32,7 @@
 #include "platform/start_errors.hpp"
 #include "proc_probe.hpp"
 #include "recording_sink.hpp"
+#include "server_test_support.hpp"
 #include "temp_folder.hpp"
 
 #include <fcntl.h>
@@ -340,6 +341,83 @@ TEST(HostilePrograms, StopAndIsRunningAnswerWhileTheServerFloods) {
     EXPECT_LT(peak_growth(before), kMemoryBound);
     state.shutdown(sink);
     EXPECT_TRUE(state.wait_for_workers(60s));
+}
+
+// A page that takes nothing in until released, as while a native question is open: every
+// event waits, as a reader waits for room in the page's queue.
+class HeldSink final : public EventSink {
+public:
+    bool emit(std::string_view name, const Json& payload) override {
+        {
+            std::unique_lock lock(mutex_);
+            waiting_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, 120s, [&] { return !held_; });
+        }
+        return events.emit(name, payload);
+    }
+    // True once a sender waits.
+    bool wait_for_sender() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 120s, [&] { return waiting_; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    test::RecordingSink events;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = true;
+    bool waiting_ = false;
+};
+
+TEST(HostilePrograms, AServerThatEndsWhileThePageTakesNothingInHasEveryLineShownBeforeItsEnd) {
+    // The server leaves a process outside its tree that holds its pipes (it dropped its
+    // environment and took a session of its own), writes many lines, its last words, and
+    // ends. The page takes nothing in for far longer than the readers' idle bound: every
+    // line must still come, in order, and the end after them.
+    const test::TempFolder temp("orvane-held");
+    const std::string pid_file = temp.text("outsider");
+    constexpr int kLines = 2000;  // far more than a reader holds, and less than a pipe
+    HeldSink sink;
+    ServerProcessState state;
+    const StartResult started = state.start(
+        shell_server("env -i setsid sleep 600 & echo $! > '" + pid_file + "'; i=0; while [ $i -lt " +
+                     std::to_string(kLines) + " ]; do i=$((i+1)); echo \"line $i\"; done; " +
+                     "echo 'error: out of memory' >&2; exit 1"),
+        sink);
+    ASSERT_TRUE(started.success) << started.error.value_or("");
+    ASSERT_TRUE(test::wait_ended(*started.pid));
+    ASSERT_TRUE(sink.wait_for_sender());
+    // The page stays blocked well past the bound: that is the case itself, not a wait for
+    // something to happen (a reader cut off meanwhile would drop the lines still piped).
+    std::this_thread::sleep_for(3 * READER_IDLE_AFTER_EXIT);
+    EXPECT_TRUE(sink.events.events().empty());
+    EXPECT_TRUE(state.is_running());  // the end waits for the lines
+
+    sink.release();
+    ASSERT_TRUE(test::saw_status(sink.events));
+    const auto events = sink.events.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().first, "orvane:status");
+    EXPECT_EQ(events.back().second.value("exitCode", 0), 1);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= kLines; ++i) expected.push_back("line " + std::to_string(i) + "\n");
+    EXPECT_EQ(sink.events.lines("stdout"), expected);
+    EXPECT_EQ(sink.events.lines("stderr"), std::vector<std::string>{"error: out of memory\n"});
+    EXPECT_TRUE(state.wait_for_workers(60s));
+
+    long outsider = 0;
+    ASSERT_TRUE(std::ifstream(pid_file) >> outsider);
+    EXPECT_FALSE(test::process_ended(outsider));
+    ::kill(static_cast<pid_t>(outsider), SIGKILL);
+    state.shutdown(sink);
 }
 
 TEST(HostilePrograms, AChildThatLeftTheGroupIsEndedByStopAndReadingEnds) {

@@ -37,27 +37,50 @@ TEST_F(ServerProcessLinuxTest, AServerKilledFromOutsideIsReportedAsAnError) {
     EXPECT_TRUE(test::eventually([&] { return !state.is_running(); }));
 }
 
-TEST_F(ServerProcessLinuxTest, AServerThatEndsAtOnceTakesAChildThatLeftItsSessionWithIt) {
-    // The escaper takes a session (and group) of its own, keeps the output pipes and would
-    // outlive its parent, which ends at once with code 3.
-    test::TempFolder temp;
-    const std::string pid_file = temp.text("escaper");
-    const StartResult started = state.start(
-        StartParams{"/bin/sh",
-                    {"-c", "setsid sh -c 'echo $$ > " + pid_file + ".tmp; mv " + pid_file + ".tmp " + pid_file +
-                               "; exec sleep 600' & while [ ! -e " + pid_file + " ]; do sleep 0.01; done; exit 3"},
-                    std::nullopt},
-        sink);
-    ASSERT_TRUE(started.success) << started.error.value_or("");
-    ASSERT_TRUE(test::saw_status(sink));
-    long escaper = 0;
-    std::ifstream(pid_file) >> escaper;
-    ASSERT_GT(escaper, 0);
-    EXPECT_EQ(sink.named("orvane:status")[0].dump(),
-              test::status_text(R"("state":"stopped","exitCode":3)", started.pid));
-    EXPECT_TRUE(test::wait_ended(escaper));
-    // Nothing holds the pipes any more: the readers and the watcher are gone.
-    EXPECT_TRUE(state.wait_for_workers(60s));
+TEST_F(ServerProcessLinuxTest, AServerThatEndsAtOnceIsReportedAfterItsLastLinesWhateverHoldsItsPipes) {
+    // The server leaves a process behind that keeps its output pipes and would outlive it,
+    // writes its last line and ends at once with code 3. One that took a session of its
+    // own carries the tree's mark and is ended with the server; one that also dropped its
+    // environment is outside the tree: it lives on, and reading its idle pipes is cut off.
+    struct Case {
+        const char* what;
+        const char* start;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a child in a session of its own", "setsid", true},
+        {"a child that dropped its environment", "env -i setsid", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.clear();
+        test::TempFolder temp;
+        const std::string pid_file = temp.text("escaper");
+        const StartResult started = state.start(
+            StartParams{"/bin/sh",
+                        {"-c", std::string(c.start) + " /bin/sh -c 'echo $$ > " + pid_file + ".tmp; mv " + pid_file +
+                                   ".tmp " + pid_file + "; exec sleep 600' & while [ ! -e " + pid_file +
+                                   " ]; do sleep 0.01; done; echo 'last words' >&2; exit 3"},
+                        std::nullopt},
+            sink);
+        ASSERT_TRUE(started.success) << started.error.value_or("");
+        ASSERT_TRUE(test::saw_status(sink));
+        long escaper = 0;
+        std::ifstream(pid_file) >> escaper;
+        ASSERT_GT(escaper, 0);
+        const auto events = sink.events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events.back().second.dump(), test::status_text(R"("state":"stopped","exitCode":3)", started.pid));
+        EXPECT_EQ(sink.lines("stderr"), std::vector<std::string>{"last words\n"});
+        // Nothing reads the pipes any more: the readers and the watcher are gone.
+        EXPECT_TRUE(state.wait_for_workers(60s));
+        if (c.ended) {
+            EXPECT_TRUE(test::wait_ended(escaper));
+        } else {
+            EXPECT_FALSE(test::process_ended(escaper));
+            ::kill(static_cast<pid_t>(escaper), SIGKILL);
+        }
+    }
 }
 
 TEST_F(ServerProcessLinuxTest, StartFailuresSayWhatIsMissingAndLeaveTheStateIdle) {
